@@ -1,0 +1,5 @@
+#include "Application.h"
+int main(int argc, char** argv) {
+    platform::GuardedApplication app(argc, argv);
+    return 0;
+}

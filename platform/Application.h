@@ -1,0 +1,72 @@
+#pragma once
+// The class library's application object: title, main form, Terminate, and the guard that turns an
+// exception leaving an event handler into the default error box.
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QString>
+#include <exception>
+
+namespace platform {
+
+class TApplication {
+public:
+    QString Title() const { return title_; }
+    // The task-bar text; kept apart from window captions, which Qt would otherwise suffix with it.
+    void SetTitle(const QString& title) { title_ = title; }
+
+    // The first form created through CreateForm becomes the main form; closing it ends the program.
+    QWidget* MainForm() const { return mainForm_; }
+    void RegisterForm(QWidget* form) {
+        if (!mainForm_) mainForm_ = form;
+    }
+
+    // Ends the message loop (QCoreApplication::exit, so open modal loops end too).
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    void ProcessMessages();
+    int Run();
+
+    // The default error report: a box with the exception's text titled with the application title.
+    void ShowException(const std::exception& error);
+
+    // Tests reuse one process for several program starts.
+    void Reset() {
+        mainForm_ = nullptr;
+        terminated_ = false;
+        title_.clear();
+    }
+
+private:
+    QString title_;
+    QPointer<QWidget> mainForm_;
+    bool terminated_ = false;
+};
+
+// The one application object of the program.
+TApplication& Application();
+
+// The QApplication of every program and GUI test: no program ends when its last window closes (only the
+// main form's close or Terminate ends it), and no exception ever crosses Qt.
+class GuardedApplication : public QApplication {
+public:
+    GuardedApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Runs fn and reports an exception from it as the default handler would; returns false when one came.
+template <class Fn>
+bool Guarded(Fn&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        Application().ShowException(e);
+    } catch (...) {
+        Application().ShowException(std::runtime_error("Unknown exception"));
+    }
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+#include "Dialogs.h"
+
+#include "Application.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+namespace {
+
+struct ButtonInfo {
+    TMsgDlgBtn bit;
+    const char* text;
+    int result;
+    QMessageBox::ButtonRole role;
+};
+
+// The class library labels its buttons in English.
+const ButtonInfo kButtons[] = {
+    {mbYes, "&Yes", mrYes, QMessageBox::YesRole},
+    {mbNo, "&No", mrNo, QMessageBox::NoRole},
+    {mbOK, "OK", mrOk, QMessageBox::AcceptRole},
+    {mbCancel, "Cancel", mrCancel, QMessageBox::RejectRole},
+    {mbAbort, "&Abort", mrAbort, QMessageBox::RejectRole},
+    {mbRetry, "&Retry", mrRetry, QMessageBox::AcceptRole},
+    {mbIgnore, "&Ignore", mrIgnore, QMessageBox::AcceptRole},
+};
+
+class DesktopMessages : public MessageService {
+public:
+    int Show(const MessageRequest& request) override {
+        QMessageBox box;
+        box.setWindowTitle(request.caption);
+        box.setText(request.text);
+        switch (request.type) {
+        case TMsgDlgType::mtWarning: box.setIcon(QMessageBox::Warning); break;
+        case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); break;
+        case TMsgDlgType::mtInformation: box.setIcon(QMessageBox::Information); break;
+        case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); break;
+        case TMsgDlgType::mtCustom: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        std::vector<std::pair<QAbstractButton*, int>> made;
+        for (const ButtonInfo& b : kButtons) {
+            if (request.buttons & b.bit)
+                made.emplace_back(box.addButton(QString::fromLatin1(b.text), b.role), b.result);
+        }
+        if (made.empty()) made.emplace_back(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), mrOk);
+        box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
+        box.exec();
+        for (const auto& [button, result] : made)
+            if (box.clickedButton() == button) return result;
+        // Closed with the close box or Escape.
+        return (request.buttons & mbCancel) ? mrCancel : (made.size() == 1 ? made.front().second : mrCancel);
+    }
+};
+
+MessageService*& Current() {
+    static DesktopMessages desktop;
+    static MessageService* current = &desktop;
+    return current;
+}
+
+}  // namespace
+
+MessageService& Messages() { return *Current(); }
+
+ScriptedMessages::ScriptedMessages() : previous_(Current()) { Current() = this; }
+ScriptedMessages::~ScriptedMessages() { Current() = previous_; }
+
+int ScriptedMessages::Show(const MessageRequest& request) {
+    shown_.push_back(request);
+    if (!answers_.empty()) {
+        const int answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+    return FirstButtonResult(request.buttons);
+}
+
+QStringList ScriptedMessages::Texts() const {
+    QStringList texts;
+    for (const MessageRequest& r : shown_) texts << r.text;
+    return texts;
+}
+
+int FirstButtonResult(TMsgDlgButtons buttons) {
+    for (const ButtonInfo& b : kButtons)
+        if (buttons & b.bit) return b.result;
+    return mrOk;
+}
+
+int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpContext*/) {
+    MessageRequest r;
+    r.kind = MessageKind::MessageDlg;
+    r.text = text;
+    r.type = type;
+    r.buttons = buttons;
+    // The class library titles these boxes by their type.
+    switch (type) {
+    case TMsgDlgType::mtWarning: r.caption = QStringLiteral("Warning"); break;
+    case TMsgDlgType::mtError: r.caption = QStringLiteral("Error"); break;
+    case TMsgDlgType::mtInformation: r.caption = QStringLiteral("Information"); break;
+    case TMsgDlgType::mtConfirmation: r.caption = QStringLiteral("Confirm"); break;
+    case TMsgDlgType::mtCustom: r.caption = Application().Title(); break;
+    }
+    return Messages().Show(r);
+}
+
+void ShowMessage(const QString& text) {
+    MessageRequest r;
+    r.kind = MessageKind::ShowMessage;
+    r.text = text;
+    r.caption = Application().Title();
+    r.buttons = mbOK;
+    Messages().Show(r);
+}
+
+int MessageBox(QWidget* /*owner*/, const QString& text, const QString& caption, unsigned flags) {
+    MessageRequest r;
+    r.kind = MessageKind::MessageBox;
+    r.text = text;
+    r.caption = caption;
+    switch (flags & 0xF0u) {
+    case MB_ICONERROR: r.type = TMsgDlgType::mtError; break;
+    case MB_ICONQUESTION: r.type = TMsgDlgType::mtConfirmation; break;
+    case MB_ICONWARNING: r.type = TMsgDlgType::mtWarning; break;
+    case MB_ICONINFORMATION: r.type = TMsgDlgType::mtInformation; break;
+    default: r.type = TMsgDlgType::mtCustom; break;
+    }
+    switch (flags & 0xFu) {
+    case MB_OKCANCEL: r.buttons = mbOK | mbCancel; break;
+    case MB_YESNOCANCEL: r.buttons = mbYes | mbNo | mbCancel; break;
+    case MB_YESNO: r.buttons = mbYes | mbNo; break;
+    default: r.buttons = mbOK; break;
+    }
+    // Modal results and Windows' IDs share their values.
+    return Messages().Show(r);
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// File-system services as the programs expect them from Windows: a directory listing sorted by name
+// ignoring case (with "." and ".."), path lookup ignoring case, and the platform root folder.
+#include <QString>
+#include <vector>
+
+namespace platform {
+
+struct DirEntry {
+    QString name;
+    bool isDirectory = false;    // after following a symbolic link
+    bool isRegularFile = false;  // after following a symbolic link
+    bool hidden = false;         // a leading "." ("." and ".." themselves are not hidden)
+    bool readOnly = false;       // no write permission for this user
+};
+
+// Lists folder like FindFirstFile/FindNextFile on "folder\*.*": every entry, hidden ones too, with "." and
+// ".." (none at "/"), sorted by name ignoring case. A folder that cannot be read gives an empty list.
+std::vector<DirEntry> ListDirectory(const QString& folder);
+
+// The lower-case extension of a file name, dot included: the text from the last "." after the last "/"
+// (or ":"); empty when there is none.
+QString LowerExtension(const QString& fileName);
+
+// The file name: the part after the last "/" or ":".
+QString ExtractFileName(const QString& path);
+
+bool DirectoryExists(const QString& path);
+bool FileExists(const QString& path);
+
+// The existing path whose components match path ignoring letter case (an exact match wins); path
+// itself when nothing matches.
+QString ResolvePathIgnoringCase(const QString& path);
+
+// The folder that holds the emulated machine state; LUMORA_PLATFORM_ROOT moves it.
+QString PlatformRoot();
+inline constexpr const char* kPlatformRootVariable = "LUMORA_PLATFORM_ROOT";
+
+}  // namespace platform
