@@ -1,8 +1,10 @@
 #include "Unit3.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 // The weighted grey and the arctan and sine effects are defined on 80-bit extended arithmetic.
 static_assert(LDBL_MANT_DIG == 64, "Tintwork's pixel routines need x87 extended long double");
@@ -14,9 +16,6 @@ using platform::TBitmap;
 using platform::TProgressSink;
 using Byte = std::uint8_t;
 
-int IntMin(int a, int b) { return a < b ? a : b; }
-int IntMax(int a, int b) { return a > b ? a : b; }
-
 namespace {
 
 // Byte offsets of the channels within a pixel.
@@ -25,6 +24,16 @@ constexpr int kGreen = 1;
 constexpr int kRed = 2;
 
 inline int Clamp(int v) { return IntMin(255, IntMax(0, v)); }
+
+// The same clamp in 16-bit lanes, which the vectorised loops can do in one instruction each way (the
+// baseline instruction set has 16-bit but no 32-bit minimum and maximum).
+inline Byte Clamp16(std::int16_t v) {
+    const std::int16_t low = v < 0 ? std::int16_t(0) : v;
+    return Byte(low > 255 ? std::int16_t(255) : low);
+}
+
+// An offset beyond +-255 gives the same results as +-255 and keeps channel sums within 16 bits.
+inline std::int16_t LimitOffset(int offset) { return std::int16_t(IntMin(255, IntMax(-255, offset))); }
 
 // The low 8 bits of v truncated toward zero; negative values wrap as two's complement.
 inline Byte TruncByte(long double v) { return Byte(static_cast<long long>(v)); }
@@ -71,11 +80,12 @@ void ForPreviewPixels(const TBitmap& source, TBitmap& destination, PixelFn pixel
 }
 
 struct OffsetPixel {
-    int red, green, blue;
+    std::int16_t red, green, blue;
+    OffsetPixel(int r, int g, int b) : red(LimitOffset(r)), green(LimitOffset(g)), blue(LimitOffset(b)) {}
     void operator()(const Byte* in, Byte* out) const {
-        out[kRed] = Byte(Clamp(in[kRed] + red));
-        out[kGreen] = Byte(Clamp(in[kGreen] + green));
-        out[kBlue] = Byte(Clamp(in[kBlue] + blue));
+        out[kRed] = Clamp16(std::int16_t(in[kRed] + red));
+        out[kGreen] = Clamp16(std::int16_t(in[kGreen] + green));
+        out[kBlue] = Clamp16(std::int16_t(in[kBlue] + blue));
     }
 };
 
@@ -114,7 +124,8 @@ void RGBChangePreview(const TBitmap& source, TBitmap& destination, int red, int 
 }
 
 void BrightnessChange(TBitmap& picture, int offset, TProgressSink& progress) {
-    ForChannels(picture, progress, [offset](int c) { return Clamp(c + offset); });
+    const std::int16_t limited = LimitOffset(offset);
+    ForChannels(picture, progress, [limited](Byte c) { return Clamp16(std::int16_t(c + limited)); });
 }
 
 void BrightnessChangePreview(const TBitmap& source, TBitmap& destination, int offset) {
@@ -125,9 +136,16 @@ void ContrastChange(TBitmap& picture, int mode, TProgressSink& progress) {
     if (mode != 0 && mode != 1) return;
     progress.SetPosition(0);
     if (mode == 0)
-        ForChannels(picture, progress, [](int c) { return c >= 128 ? IntMin(255, c + 3) : IntMax(0, c - 3); });
+        ForChannels(picture, progress, [](Byte c) {
+            const std::int16_t v = c;
+            return Clamp16(std::int16_t(v >= 128 ? v + 3 : v - 3));
+        });
     else
-        ForChannels(picture, progress, [](int c) { return c < 128 ? IntMin(128, c + 3) : IntMax(128, c - 3); });
+        ForChannels(picture, progress, [](Byte c) {
+            const std::int16_t v = c;
+            return Byte(v < 128 ? std::min<std::int16_t>(128, std::int16_t(v + 3))
+                                : std::max<std::int16_t>(128, std::int16_t(v - 3)));
+        });
 }
 
 void SaturationChange(TBitmap& picture, int amount, TProgressSink& progress) {
@@ -148,11 +166,24 @@ void GrayAverage(TBitmap& picture, TProgressSink& progress) {
     });
 }
 
+namespace {
+
+// R x 0.31 + G x 0.59 + B x 0.11 in extended precision, truncated. Where 31R + 59G + 11B is not a multiple
+// of 100 the sum lies at least 0.01 from an integer, far beyond the extended rounding error, so the integer
+// quotient is the same; only exact multiples depend on how the extended factors round.
+inline int WeightedGrey(int r, int g, int b) {
+    const int hundredths = 31 * r + 59 * g + 11 * b;
+    if (hundredths % 100 != 0) return hundredths / 100;
+    const long double v = (r * 0.31L + g * 0.59L) + b * 0.11L;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
 void GrayWeightAverage(TBitmap& picture, TProgressSink& progress) {
     ForPixels(picture, progress, [](const Byte* in, Byte* out) {
-        const long double v = (in[kRed] * 0.31L + in[kGreen] * 0.59L) + in[kBlue] * 0.11L;
         // The weights add up to 1.01: the brightest pixels stay white instead of wrapping to black.
-        const Byte g = Byte(IntMin(255, static_cast<int>(v)));
+        const Byte g = Byte(IntMin(255, WeightedGrey(in[kRed], in[kGreen], in[kBlue])));
         out[kRed] = out[kGreen] = out[kBlue] = g;
     });
 }
@@ -160,11 +191,11 @@ void GrayWeightAverage(TBitmap& picture, TProgressSink& progress) {
 // ---- Pixel filters ----
 
 void EffectInvert(TBitmap& picture, TProgressSink& progress) {
-    ForChannels(picture, progress, [](int c) { return 255 - c; });
+    ForChannels(picture, progress, [](Byte c) { return Byte(255 - c); });
 }
 
 void EffectExposure(TBitmap& picture, TProgressSink& progress) {
-    ForChannels(picture, progress, [](int c) { return c < 128 ? 255 - c : c; });
+    ForChannels(picture, progress, [](Byte c) { return Byte(c < 128 ? 255 - c : c); });
 }
 
 namespace {
@@ -177,7 +208,7 @@ void LowerRightFilter(TBitmap& picture, TProgressSink& progress, Fn fn) {
     ForRows(picture, 0, last, progress, [&](int y, Byte* row, int width) {
         const Byte* below = picture.ScanLine(y + 1);
         const int n = 3 * (width - 1);
-        for (int i = 0; i < n; ++i) row[i] = Byte(Clamp(fn(row[i], below[i + 3])));
+        for (int i = 0; i < n; ++i) row[i] = Clamp16(std::int16_t(fn(row[i], below[i + 3])));
     });
 }
 
@@ -213,8 +244,8 @@ void EffectSharpen(TBitmap& picture, TProgressSink& progress) {
         const Byte* above = picture.ScanLine(y - 1);
         const int n = 3 * width;
         for (int i = 3; i < n; ++i) {
-            const int c = row[i];
-            row[i] = Byte(Clamp(c + (c - above[i - 3]) / 2));
+            const std::int16_t c = row[i];
+            row[i] = Clamp16(std::int16_t(c + std::int16_t(c - above[i - 3]) / 2));
         }
     });
 }
@@ -242,18 +273,25 @@ void EffectGhost(TBitmap& picture, TProgressSink& progress) {
 namespace {
 
 // Channel-value tables of the effects that take a channel as an angle in radians.
+// The arctan products take two channels; their 64 KB table costs less than a quarter of a megapixel.
 struct EffectTables {
-    long double twoArctan[256];  // 2 * arctan(v)
-    Byte sineScaled[256];        // T(sin(v) * v)
-    Byte sineShifted[256];       // (v + T(|sin(v) * 64|)) mod 256
-    EffectTables() {
+    std::vector<Byte> arctanProduct;  // [a * 256 + c] = T(2 * arctan(a) * c)
+    Byte sineScaled[256];             // T(sin(v) * v)
+    Byte sineShifted[256];            // (v + T(|sin(v) * 64|)) mod 256
+    explicit EffectTables(bool withArctan) {
         for (int v = 0; v < 256; ++v) {
             const long double x = v;
-            twoArctan[v] = 2 * atanl(x);
             sineScaled[v] = TruncByte(sinl(x) * x);
             sineShifted[v] = Byte(v + TruncByte(fabsl(sinl(x) * 64)));
         }
+        if (!withArctan) return;
+        arctanProduct.resize(256 * 256);
+        for (int a = 0; a < 256; ++a) {
+            const long double factor = 2 * atanl(static_cast<long double>(a));
+            for (int c = 0; c < 256; ++c) arctanProduct[size_t(a * 256 + c)] = TruncByte(factor * c);
+        }
     }
+    Byte ArctanProduct(Byte a, Byte c) const { return arctanProduct[size_t(a) * 256 + c]; }
 };
 
 // One numbered effect on one pixel; each step stores at once, so later steps read the new values.
@@ -267,7 +305,7 @@ struct NumberedPixel {
         if constexpr (Index == 0) {
             G = Byte((R + G) / 2);
             R = G;
-            B = TruncByte(t.twoArctan[G] * B);
+            B = t.ArctanProduct(G, B);
         } else if constexpr (Index == 1) {
             G = Byte((R + G) / 2);
             R = G;
@@ -280,11 +318,11 @@ struct NumberedPixel {
         } else if constexpr (Index == 4) {
             G = Byte((G + B) / 2);
             B = G;
-            R = TruncByte(t.twoArctan[G] * R);
+            R = t.ArctanProduct(G, R);
         } else if constexpr (Index == 5) {
             B = Byte((B + R) / 2);
             R = B;
-            G = TruncByte(t.twoArctan[R] * G);
+            G = t.ArctanProduct(R, G);
         } else if constexpr (Index == 6) {
             B = t.sineScaled[B];
             R = t.sineScaled[R];
@@ -351,7 +389,7 @@ bool RunNumbered(unsigned index, TBitmap& picture, TProgressSink& progress, cons
 }  // namespace
 
 void OtherEffect(TBitmap& picture, std::uint32_t index, TProgressSink& progress) {
-    const EffectTables tables;
+    const EffectTables tables(index == 0 || index == 4 || index == 5);
     if (!RunNumbered<0>(index, picture, progress, tables))
         ForRows(picture, 0, picture.Height() - 1, progress, [](int, Byte*, int) {});
 }

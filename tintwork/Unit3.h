@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-int IntMin(int a, int b);
-int IntMax(int a, int b);
+constexpr int IntMin(int a, int b) { return a < b ? a : b; }
+constexpr int IntMax(int a, int b) { return a > b ? a : b; }
 
 // Adds a signed offset to each channel, limited to 0..255.
 void RGBChange(platform::TBitmap& picture, int red, int green, int blue, platform::TProgressSink& progress);

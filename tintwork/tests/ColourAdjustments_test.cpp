@@ -259,3 +259,34 @@ TEST(PreviewForms, WriteOnlyTheAreaSourceAndDestinationShare) {
     BrightnessChangePreview(big, empty, 1);
     EXPECT_TRUE(empty.Empty());
 }
+
+// Every one of the 2^24 colours against the plain extended evaluation, so that no shortcut in the
+// routine can drift from it by one anywhere.
+TEST(GrayWeightAverage, AgreesWithTheExtendedSumForEveryColour) {
+    TBitmap bitmap = MakePicture(4096, 4096);
+    for (int y = 0; y < 4096; ++y) {
+        std::uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < 4096; ++x) {
+            const unsigned colour = unsigned(y) * 4096u + unsigned(x);
+            row[3 * x] = std::uint8_t(colour);
+            row[3 * x + 1] = std::uint8_t(colour >> 8);
+            row[3 * x + 2] = std::uint8_t(colour >> 16);
+        }
+    }
+    RecordingProgress progress;
+    GrayWeightAverage(bitmap, progress);
+    long mismatches = 0;
+    for (int y = 0; y < 4096; ++y) {
+        const std::uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < 4096; ++x) {
+            const unsigned colour = unsigned(y) * 4096u + unsigned(x);
+            const int b = int(colour & 0xFF), g = int((colour >> 8) & 0xFF), r = int(colour >> 16);
+            const long double v = (r * 0.31L + g * 0.59L) + b * 0.11L;
+            const int expected = IntMin(255, static_cast<int>(v));
+            const bool same = row[3 * x] == expected && row[3 * x + 1] == expected && row[3 * x + 2] == expected;
+            if (!same && ++mismatches <= 5)
+                ADD_FAILURE() << Rgb{r, g, b} << " gave " << int(row[3 * x]) << ", expected " << expected;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
