@@ -44,6 +44,8 @@ TEST(RGBChange, AddsEachChannelsOwnOffsetClampedTo0To255) {
         {{10, 20, 30}, 5, -5, 1, {15, 15, 31}},
         {{250, 3, 128}, 10, -10, 0, {255, 0, 128}},
         {{0, 255, 100}, -255, 255, -100, {0, 255, 0}},
+        {{10, 20, 30}, 100000, -100000, 256, {255, 0, 255}},  // offsets beyond the track bars' range
+        {{250, 5, 128}, -256, 70000, -70000, {0, 255, 0}},
     };
     RecordingProgress progress;
     for (const Case& c : cases) {
@@ -58,6 +60,8 @@ TEST(BrightnessChange, AddsOneOffsetToAllChannels) {
     RecordingProgress progress;
     EXPECT_EQ(OnePixel({200, 50, 0}, [&](TBitmap& b) { BrightnessChange(b, 100, progress); }), (Rgb{255, 150, 100}));
     EXPECT_EQ(OnePixel({200, 50, 0}, [&](TBitmap& b) { BrightnessChange(b, -100, progress); }), (Rgb{100, 0, 0}));
+    EXPECT_EQ(OnePixel({200, 50, 0}, [&](TBitmap& b) { BrightnessChange(b, 40000, progress); }), (Rgb{255, 255, 255}));
+    EXPECT_EQ(OnePixel({200, 50, 0}, [&](TBitmap& b) { BrightnessChange(b, -40000, progress); }), (Rgb{0, 0, 0}));
     EXPECT_TRUE(ChannelMapFailures({{0, 0}, {1, 0}, {7, 0}, {8, 1}, {200, 193}, {255, 248}},
                                    [&](TBitmap& b) { BrightnessChange(b, -7, progress); })
                     .empty());
