@@ -3,7 +3,6 @@
 #include "Exceptions.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
@@ -280,8 +279,12 @@ void TParser::ScanToken(const TScanTexts& Texts) {
         }
         FTokenText.clear();
     } else {
-        // Any other byte stands as it is, but an "&" must become an entity to keep the document sound.
-        WriteTranslated(TElement::String, false);
+        // Any other byte stands as it is, but an "&" becomes an entity so that the document stays sound.
+        QByteArray entity;
+        if (TranslateChar(entity))
+            FOutputText.append(entity);
+        else
+            FOutputText.append(FCurrentChar);
         NextChar();
     }
 }

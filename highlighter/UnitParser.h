@@ -65,7 +65,6 @@ protected:
     // The byte after FCurrentChar, not consumed; a NUL byte when none follows.
     char PeekChar();
     void AppendToToken() { FTokenText.append(FCurrentChar); }
-    bool AtEndOfInput() const { return FEndOfInput; }
 
     const TKeywordList* FKeywords = nullptr;
     QByteArray FTokenText;

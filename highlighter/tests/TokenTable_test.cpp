@@ -108,7 +108,9 @@ TEST(TokenTable, EveryKeywordInAnyCaseIsReservedAndOthersAreNot) {
     ASSERT_EQ(KeywordList.size(), 93u);
     for (size_t i = 0; i < KeywordList.size(); ++i) {
         EXPECT_FALSE(KeywordList[i].empty());
-        if (i > 0) EXPECT_LT(KeywordList[i - 1], KeywordList[i]);
+        if (i > 0) {
+            EXPECT_LT(KeywordList[i - 1], KeywordList[i]);
+        }
     }
     EXPECT_EQ(KeywordList.front(), "absolute");
     EXPECT_EQ(KeywordList.back(), "xor");
