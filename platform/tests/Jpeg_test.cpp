@@ -231,6 +231,32 @@ TEST(JpegDecode, CorruptDataWarningsStillDecodeWhatIsThere) {
     }
 }
 
+TEST(JpegDecode, ProgressiveFileWithEndlessScansIsRefused) {
+    // Each scan makes the decoder go over the whole picture again; a crafted file repeats one scan.
+    const QByteArray file = WriteWithLibjpeg(16, 16, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, false,
+                                             [](int x, int, unsigned char* p) { *p = std::uint8_t(x * 16); }, true);
+    const QByteArray dht("\xFF\xC4", 2), sos("\xFF\xDA", 2);
+    const qsizetype first = file.indexOf(sos);
+    ASSERT_GT(first, 0);
+    // The first scan ends where the next table or scan begins.
+    const qsizetype nextTable = file.indexOf(dht, first + 2), nextScan = file.indexOf(sos, first + 2);
+    const qsizetype next = nextTable > 0 ? std::min(nextTable, nextScan) : nextScan;
+    ASSERT_GT(next, first);
+    const QByteArray scan = file.mid(first, next - first);
+    QByteArray bomb = file.left(next);
+    for (int i = 0; i < 600; ++i) bomb += scan;
+    bomb += file.mid(next);
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(bomb);
+    TBitmap b;
+    try {
+        jpeg.AssignTo(b);
+        ADD_FAILURE() << "no error";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_TRUE(e.Message().contains("Too many scans")) << e.Message().toStdString();
+    }
+}
+
 TEST(JpegDecode, PictureTooLargeToHoldRaisesWithoutAllocating) {
     QByteArray file = Encode(TwoColours(8, 8));
     // Height and width of the frame header follow its marker FF C0, length (2) and precision (1).
