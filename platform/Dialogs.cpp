@@ -69,6 +69,9 @@ ScriptedMessages::~ScriptedMessages() { Current() = previous_; }
 
 int ScriptedMessages::Show(const MessageRequest& request) {
     shown_.push_back(request);
+    if (OnShow) {
+        if (const int answer = OnShow(request)) return answer;
+    }
     if (!answers_.empty()) {
         const int answer = answers_.front();
         answers_.pop_front();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -62,6 +63,8 @@ public:
 
     int Show(const MessageRequest& request) override;
     void Answer(int modalResult) { answers_.push_back(modalResult); }
+    // Runs while a box is "open", before the queued answer is taken; a non-zero result answers the box.
+    std::function<int(const MessageRequest&)> OnShow;
     const std::vector<MessageRequest>& Shown() const { return shown_; }
     QStringList Texts() const;
     void Clear() { shown_.clear(); }

@@ -14,7 +14,7 @@ namespace platform {
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window), layout_(new TAlignLayout(this)) {}
 
 TForm::~TForm() {
-    if (!enabled_) qApp->removeEventFilter(this);
+    if (!enabled_) qApp->removeEventFilter(&blocker_);
 }
 
 void TForm::SetMenu(QMenuBar* menu) { layout_->setMenuBar(menu); }
@@ -23,13 +23,13 @@ void TForm::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
     if (enabled)
-        qApp->removeEventFilter(this);
+        qApp->removeEventFilter(&blocker_);
     else
-        qApp->installEventFilter(this);
+        qApp->installEventFilter(&blocker_);
 }
 
-bool TForm::eventFilter(QObject* watched, QEvent* event) {
-    if (enabled_ || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
+bool TForm::InputBlocker::eventFilter(QObject* watched, QEvent* event) {
+    if (form_.enabled_ || !watched->isWidgetType()) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -45,13 +45,13 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd: {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget->window() == this) return true;
+        if (widget->window() == &form_) return true;
         break;
     }
     default:
         break;
     }
-    return QWidget::eventFilter(watched, event);
+    return false;
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

@@ -31,10 +31,21 @@ protected:
     // The form's OnCloseQuery: false keeps the window open.
     virtual bool CloseQuery() { return true; }
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Drops input meant for this window while it is disabled; an object of its own, so that the forms'
+    // own event filters never see the application's events.
+    class InputBlocker : public QObject {
+    public:
+        explicit InputBlocker(TForm& form) : form_(form) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        TForm& form_;
+    };
+
     bool enabled_ = true;
+    InputBlocker blocker_{*this};
     TAlignLayout* layout_;  // owned by the widget
 };
 

@@ -1,0 +1,385 @@
+#include "UnitFormBrowse.h"
+
+#include "Application.h"
+#include "Dialogs.h"
+#include "FileSystem.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+
+using namespace platform;
+
+TFormBrowse* FormBrowse = nullptr;
+TImageFileList* ImageFileList = nullptr;
+QStringList* OtherFileList = nullptr;
+QString ProgramDir;
+
+QString PictureCountText(int count) {
+    return QStringLiteral("当前文件夹共有图片：") + QString::number(count) + QStringLiteral("张");
+}
+
+namespace {
+
+// The design's client area: the progress bar is placed against it once, at creation.
+constexpr int kDesignClientWidth = 800;
+constexpr int kDesignClientHeight = 534;
+
+QToolButton* MakeToolButton(QWidget* parent, const QString& name, const QString& hint, bool check, int left) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setCheckable(check);
+    b->setChecked(check);
+    b->setGeometry(left, 2, 23, 22);
+    b->setIconSize(QSize(16, 16));
+    return b;
+}
+
+QPixmap StandardPixmap(QStyle::StandardPixmap which, int size) {
+    return QApplication::style()->standardIcon(which).pixmap(size, size);
+}
+
+// A sheet of paper with a coloured band and a short label, for the kinds without a standard icon.
+QPixmap DocumentPixmap(const QColor& band, const QString& label, int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(size * 0.18, 1.5, size * 0.64, size - 3));
+    p.fillRect(QRectF(size * 0.18 + 1, size * 0.55, size * 0.64 - 1, size * 0.3), band);
+    QFont f = p.font();
+    f.setPixelSize(std::max(6, size / 4));
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(size * 0.18, size * 0.55, size * 0.64, size * 0.3), Qt::AlignCenter, label);
+    return pm;
+}
+
+}  // namespace
+
+TFormBrowse::TFormBrowse(QWidget* parent) : TForm(parent) {
+    setObjectName(QStringLiteral("FormBrowse"));
+    SetCaption(QStringLiteral("Lumora1.0 浏览模式"));
+    resize(kDesignClientWidth, kDesignClientHeight);
+    CreateIcons();
+    CreateControls();
+    CreateMenus();
+    Layout().Realign();
+    FormCreate();
+}
+
+TFormBrowse::~TFormBrowse() {
+    // FormDestroy: the lists go with the window.
+    if (ImageFileList == FImageFileList.get()) ImageFileList = nullptr;
+    if (OtherFileList == FOtherFileList.get()) OtherFileList = nullptr;
+    if (FormBrowse == this) FormBrowse = nullptr;
+}
+
+void TFormBrowse::CreateIcons() {
+    ImageList1 = new TImageList(80, 80, this);
+    ImageList1->setObjectName(QStringLiteral("ImageList1"));
+    ImageList2 = new TImageList(32, 32, this);
+    ImageList2->setObjectName(QStringLiteral("ImageList2"));
+    // Folder, text file, web page, Pascal source, program, library, album.
+    ImageList2->AddPixmap(StandardPixmap(QStyle::SP_DirIcon, 32));
+    ImageList2->AddPixmap(DocumentPixmap(QColor(100, 100, 100), QStringLiteral("TXT"), 32));
+    ImageList2->AddPixmap(DocumentPixmap(QColor(30, 110, 200), QStringLiteral("HTM"), 32));
+    ImageList2->AddPixmap(DocumentPixmap(QColor(150, 60, 160), QStringLiteral("PAS"), 32));
+    ImageList2->AddPixmap(StandardPixmap(QStyle::SP_ComputerIcon, 32));
+    ImageList2->AddPixmap(DocumentPixmap(QColor(200, 120, 20), QStringLiteral("DLL"), 32));
+    ImageList2->AddPixmap(DocumentPixmap(QColor(30, 150, 70), QStringLiteral("SSP"), 32));
+    ImageList3 = new TImageList(16, 16, this);
+    ImageList3->setObjectName(QStringLiteral("ImageList3"));
+    ImageList3->AddPixmap(StandardPixmap(QStyle::SP_DirOpenIcon, 16));
+    ImageList3->AddPixmap(StandardPixmap(QStyle::SP_FileDialogListView, 16));
+    ImageList3->AddPixmap(StandardPixmap(QStyle::SP_FileDialogContentsView, 16));
+    ImageList3->AddPixmap(StandardPixmap(QStyle::SP_MessageBoxInformation, 16));
+}
+
+void TFormBrowse::CreateControls() {
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->resize(kDesignClientWidth, 29);
+    ToolButtonFoldeTree = MakeToolButton(ToolBar1, QStringLiteral("ToolButtonFoldeTree"), QStringLiteral("文件树图"), true, 0);
+    ToolButtonFileArea = MakeToolButton(ToolBar1, QStringLiteral("ToolButtonFileArea"), QStringLiteral("文件子目录"), true, 23);
+    ToolButtonPreArea = MakeToolButton(ToolBar1, QStringLiteral("ToolButtonPreArea"), QStringLiteral("单一图片"), true, 46);
+    ToolButton4 = MakeToolButton(ToolBar1, QStringLiteral("ToolButton4"), QStringLiteral("版权说明"), false, 69);
+    ToolButtonFoldeTree->setIcon(ImageList3->Icon(0));
+    ToolButtonFileArea->setIcon(ImageList3->Icon(1));
+    ToolButtonPreArea->setIcon(ImageList3->Icon(2));
+    ToolButton4->setIcon(ImageList3->Icon(3));
+    Edit1 = new QLineEdit(ToolBar1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(92, 2, 400, 22);
+    Edit1->installEventFilter(this);
+    connect(ToolButtonFoldeTree, &QToolButton::clicked, this, [this] { ToolButtonFoldeTreeClick(); });
+    connect(ToolButtonFileArea, &QToolButton::clicked, this, [this] { ToolButtonFileAreaClick(); });
+    connect(ToolButtonPreArea, &QToolButton::clicked, this, [this] { ToolButtonPreAreaClick(); });
+    Layout().AddControl(ToolBar1, TAlign::alTop);
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->AddPanel(170, Qt::AlignHCenter);
+    StatusBar1->AddPanel(170);
+    StatusBar1->AddPanel(50);
+    Layout().AddControl(StatusBar1, TAlign::alBottom);
+
+    ScrollBox1 = new QWidget(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->resize(273, 400);
+    auto* leftLayout = new TAlignLayout(ScrollBox1);
+    ShellTreeView1 = new TShellTreeView(ScrollBox1);
+    ShellTreeView1->setObjectName(QStringLiteral("ShellTreeView1"));
+    ShellTreeView1->resize(273, 273);
+    QFont treeFont = ShellTreeView1->font();
+    treeFont.setPixelSize(12);
+    ShellTreeView1->setFont(treeFont);
+    ShellTreeView1->installEventFilter(this);
+    leftLayout->AddControl(ShellTreeView1, TAlign::alTop);
+    Splitter2 = new TSplitter(ScrollBox1, TAlign::alTop);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    leftLayout->AddControl(Splitter2, TAlign::alTop);
+    Panel1 = new QFrame(ScrollBox1);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    leftLayout->AddControl(Panel1, TAlign::alClient);
+    Layout().AddControl(ScrollBox1, TAlign::alLeft);
+
+    Splitter1 = new TSplitter(this, TAlign::alLeft);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Layout().AddControl(Splitter1, TAlign::alLeft);
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* rightLayout = new TAlignLayout(Panel2);
+    ListView2 = new TListView(Panel2);
+    ListView2->setObjectName(QStringLiteral("ListView2"));
+    ListView2->resize(400, 142);
+    QFont listFont = ListView2->font();
+    listFont.setPixelSize(12);
+    ListView2->setFont(listFont);
+    ListView2->SetLargeImages(ImageList2);
+    rightLayout->AddControl(ListView2, TAlign::alBottom);
+    Splitter3 = new TSplitter(Panel2, TAlign::alBottom);
+    Splitter3->setObjectName(QStringLiteral("Splitter3"));
+    rightLayout->AddControl(Splitter3, TAlign::alBottom);
+    ListView1 = new TListView(Panel2);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    QPalette pal = ListView1->palette();
+    pal.setColor(QPalette::Base, ToQColor(clBtnFace));
+    ListView1->setPalette(pal);
+    connect(ListView1, &TListView::Resized, this, [this] { ListView1Resize(); });
+    rightLayout->AddControl(ListView1, TAlign::alClient);
+    Layout().AddControl(Panel2, TAlign::alClient);
+
+    connect(ShellTreeView1, &TShellTreeView::Change, this, [this] { ShellTreeView1Change(); });
+}
+
+void TFormBrowse::CreateMenus() {
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    auto item = [this](QMenu* menu, const QString& caption, const char* name, bool checkable = false) {
+        auto* it = new TMenuItem(caption, this, checkable);
+        it->setObjectName(QLatin1String(name));
+        menu->addAction(it);
+        return it;
+    };
+    QMenu* file = MainMenu1->addMenu(QStringLiteral("文件"));
+    file->setObjectName(QStringLiteral("File1"));
+    MenuReturnViewMode = item(file, QStringLiteral("回到观察模式"), "MenuReturnViewMode");
+    Exit1 = item(file, QStringLiteral("退出"), "Exit1");
+    QMenu* view = MainMenu1->addMenu(QStringLiteral("视图"));
+    view->setObjectName(QStringLiteral("N1"));
+    MenuFolderTree = item(view, QStringLiteral("目录树"), "MenuFolderTree", true);
+    MenuPreviewArea = item(view, QStringLiteral("预览区"), "MenuPreviewArea", true);
+    MenuFileArea = item(view, QStringLiteral("文件区"), "MenuFileArea", true);
+    MenuFolderTree->SetChecked(true);
+    MenuPreviewArea->SetChecked(true);
+    MenuFileArea->SetChecked(true);
+    MenuFolderTree->setIcon(ImageList3->Icon(0));
+    MenuPreviewArea->setIcon(ImageList3->Icon(2));
+    MenuFileArea->setIcon(ImageList3->Icon(1));
+    QMenu* plugins = MainMenu1->addMenu(QStringLiteral("插件"));
+    plugins->setObjectName(QStringLiteral("MenuPlugIns"));
+    MenuCreateHTMLAlbum = item(plugins, QStringLiteral("HTML相册生成器"), "MenuCreateHTMLAlbum");
+    MenuTintwork = item(plugins, QStringLiteral("图象编辑器"), "MenuTintwork");
+    QMenu* settings = MainMenu1->addMenu(QStringLiteral("设置"));
+    settings->setObjectName(QStringLiteral("N2"));
+    MenuHtmlParser = item(settings, QStringLiteral("用Html实现高亮显示"), "MenuHtmlParser", true);
+    MenuXmlParser = item(settings, QStringLiteral("用Xml 实现高亮显示"), "MenuXmlParser", true);
+    MenuHtmlParser->SetChecked(true);
+    QMenu* help = MainMenu1->addMenu(QStringLiteral("帮助"));
+    help->setObjectName(QStringLiteral("Help1"));
+    N12 = item(help, QStringLiteral("主页"), "N12");
+    N3 = item(help, QStringLiteral("系统帮助"), "N3");
+    About1 = item(help, QStringLiteral("关于"), "About1");
+    SetMenu(MainMenu1);
+
+    connect(Exit1, &TMenuItem::Click, this, [this] { Exit1Click(); });
+    connect(MenuFolderTree, &TMenuItem::Click, this, [this] { MenuFolderTreeClick(); });
+    connect(MenuPreviewArea, &TMenuItem::Click, this, [this] { MenuPreviewAreaClick(); });
+    connect(MenuFileArea, &TMenuItem::Click, this, [this] { MenuFileAreaClick(); });
+}
+
+void TFormBrowse::FormCreate() {
+    ListView1->SetIconSpacing(90, 120);
+    FDecodedBitmap = std::make_unique<TBitmap>();
+    FPreviewBitmap = std::make_unique<TBitmap>();
+    FThumbTile = std::make_unique<TBitmap>(80, 80);
+    ImageList1->SetSize(80, 80);
+    ListView1->SetLargeImages(ImageList1);
+    FImageFileList = std::make_unique<TImageFileList>();
+    FOtherFileList = std::make_unique<QStringList>();
+    ImageFileList = FImageFileList.get();
+    OtherFileList = FOtherFileList.get();
+
+    ProgressBar = new TProgressBar(StatusBar1);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->hide();
+    // Placed once against the status bar's width now; it does not follow later resizing.
+    ProgressBar->setGeometry(StatusBar1->width() - 200, 2, 200, StatusBar1->height() - 4);
+
+    FReady = true;
+    SSPMode = false;
+    Edit1->setText(ShellTreeView1->Path());
+    ProgramDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    FAlbumFolder = QStringLiteral("/");
+    FormResize();
+}
+
+void TFormBrowse::resizeEvent(QResizeEvent* event) {
+    TForm::resizeEvent(event);
+    Layout().Realign();
+    FormResize();
+}
+
+void TFormBrowse::FormResize() {
+    if (!Edit1) return;
+    Edit1->move(ToolButton4->x() + ToolButton4->width(), Edit1->y());
+    Edit1->resize(std::max(0, ToolBar1->width() - 4 * ToolButton4->width() - 3), Edit1->height());
+}
+
+bool TFormBrowse::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == ShellTreeView1) return ShellTreeView1KeyDown(key);
+        if (watched == Edit1 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            Edit1KeyDown(13);
+            return true;
+        }
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void TFormBrowse::OpenFolder(QString path) {
+    if (!FReady) return;
+    Edit1->setText(path);
+    if (!DirectoryExists(path)) return;
+    if (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    ImageFileList->LoadFolder(path, *OtherFileList);
+    StatusBar1->SetPanelText(0, PictureCountText(ImageFileList->Count()));
+    // Whatever the build does, the window comes back enabled with the default cursor and ready.
+    struct Restore {
+        TFormBrowse* form;
+        ~Restore() {
+            form->SetEnabled(true);
+            Screen().SetCursor(TCursor::crDefault);
+            form->FReady = true;
+        }
+    };
+    Screen().SetCursor(TCursor::crHourGlass);
+    SetEnabled(false);
+    const Restore restore{this};
+    BuildThumbnails();
+}
+
+void TFormBrowse::BuildThumbnails() {
+    FReady = false;
+    SSPMode = false;
+    ListView1->BeginUpdate();
+    ListView1->Clear();
+    ImageList1->Clear();
+    for (int i = 0; i < ImageFileList->Count(); ++i) {
+        ImageFileList->SetItemIndex(i);
+        ListView1->AddItem(ImageFileList->CurrentName(), -1);
+    }
+    ListView1->EndUpdate();
+    ListView2->BeginUpdate();
+    ListView2->Clear();
+    for (const QString& entry : *OtherFileList) {
+        const int kind = entry.isEmpty() ? -1 : entry.at(0).digitValue();
+        if (kind < 0 || kind > 6) continue;
+        const qsizetype slash = entry.lastIndexOf(QLatin1Char('/'));
+        ListView2->AddItem(entry.mid(slash + 1), kind);
+    }
+    ListView2->EndUpdate();
+    FReady = true;
+}
+
+void TFormBrowse::ShellTreeView1Change() { OpenFolder(ShellTreeView1->Path()); }
+
+bool TFormBrowse::ShellTreeView1KeyDown(int /*key*/) {
+    // While thumbnails are being built the tree's keys are discarded.
+    return !FReady;
+}
+
+void TFormBrowse::Edit1KeyDown(int key) {
+    if (!FReady || key != 13) return;
+    if (DirectoryExists(Edit1->text()))
+        OpenFolder(Edit1->text());
+    else
+        MessageDlg(QStringLiteral("您输入的目录不存在！"), TMsgDlgType::mtError, mbYes);
+}
+
+void TFormBrowse::ListView1Resize() { ListView1->Arrange(); }
+
+void TFormBrowse::MenuFolderTreeClick() {
+    MenuFolderTree->SetChecked(!MenuFolderTree->Checked());
+    const bool c = MenuFolderTree->Checked();
+    if (c) {
+        ScrollBox1->show();
+        if (!Panel1->isHidden())
+            ShellTreeView1->resize(ShellTreeView1->width(), ScrollBox1->height() * 273 / 486 - 3);
+        else
+            ShellTreeView1->resize(ShellTreeView1->width(), ScrollBox1->height() - 7);
+    }
+    ShellTreeView1->setVisible(c);
+    ToolButtonFoldeTree->setChecked(c);
+    if (Panel1->isHidden() && ShellTreeView1->isHidden()) ScrollBox1->hide();
+    repaint();
+}
+
+void TFormBrowse::MenuPreviewAreaClick() {
+    MenuPreviewArea->SetChecked(!MenuPreviewArea->Checked());
+    const bool c = MenuPreviewArea->Checked();
+    if (c) {
+        ScrollBox1->show();
+        if (!ShellTreeView1->isHidden())
+            ShellTreeView1->resize(ShellTreeView1->width(), ScrollBox1->height() * 273 / 486 - 3);
+    }
+    Panel1->setVisible(c);
+    ToolButtonPreArea->setChecked(c);
+    if (Panel1->isHidden() && !ShellTreeView1->isHidden())
+        ShellTreeView1->resize(ShellTreeView1->width(), ScrollBox1->height() - 7);
+    if (Panel1->isHidden() && ShellTreeView1->isHidden()) ScrollBox1->hide();
+    repaint();
+}
+
+void TFormBrowse::MenuFileAreaClick() {
+    MenuFileArea->SetChecked(!MenuFileArea->Checked());
+    const bool c = MenuFileArea->Checked();
+    ListView2->setVisible(c);
+    ToolButtonFileArea->setChecked(c);
+    if (!ListView2->isHidden()) Splitter3->move(Splitter3->x(), ListView2->y() - Splitter3->height());
+}
+
+void TFormBrowse::Exit1Click() { Application().Terminate(); }

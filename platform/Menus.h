@@ -1,0 +1,21 @@
+#pragma once
+// The class library's menu item: its check mark changes only when code sets it, never by itself on a click.
+#include <QAction>
+
+namespace platform {
+
+class TMenuItem : public QAction {
+    Q_OBJECT
+public:
+    TMenuItem(const QString& caption, QObject* parent, bool checkable = false);
+
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool checked);
+    int Tag = 0;
+
+signals:
+    // The item was chosen (the class library's OnClick).
+    void Click();
+};
+
+}  // namespace platform

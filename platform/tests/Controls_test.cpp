@@ -1,0 +1,101 @@
+#include "AlignLayout.h"
+#include "Application.h"
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "QtPrinters.h"
+#include "StatusBar.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(AlignLayout, StacksEdgesThenFillsAndRealignsAtOnce) {
+    QWidget parent;
+    parent.resize(300, 200);
+    auto* layout = new TAlignLayout(&parent);
+    auto* top = new QWidget(&parent);
+    top->resize(10, 20);
+    auto* bottom = new QWidget(&parent);
+    bottom->resize(10, 30);
+    auto* left = new QWidget(&parent);
+    left->resize(50, 10);
+    auto* client = new QWidget(&parent);
+    layout->AddControl(client, TAlign::alClient);  // order of adding does not matter across alignments
+    layout->AddControl(top, TAlign::alTop);
+    layout->AddControl(bottom, TAlign::alBottom);
+    layout->AddControl(left, TAlign::alLeft);
+    parent.show();
+    layout->Realign();
+    EXPECT_EQ(top->geometry(), QRect(0, 0, 300, 20));
+    EXPECT_EQ(bottom->geometry(), QRect(0, 170, 300, 30));
+    EXPECT_EQ(left->geometry(), QRect(0, 20, 50, 150));
+    EXPECT_EQ(client->geometry(), QRect(50, 20, 250, 150));
+
+    // Hiding and resizing take effect before the next line runs.
+    left->hide();
+    EXPECT_EQ(client->geometry(), QRect(0, 20, 300, 150));
+    top->resize(top->width(), 40);
+    EXPECT_EQ(client->geometry(), QRect(0, 40, 300, 130));
+}
+
+TEST(ProgressBar, MaximumZeroIsAnEmptyBarNotABusyIndicator) {
+    TProgressBar bar;
+    bar.SetMax(0);
+    bar.SetPosition(0);
+    EXPECT_EQ(bar.Max(), 0);
+    EXPECT_LT(bar.minimum(), bar.maximum());
+    EXPECT_EQ(bar.value(), bar.minimum());
+    bar.SetMax(10);
+    bar.SetPosition(7);
+    EXPECT_EQ(bar.value(), 7);
+    EXPECT_EQ(bar.Position(), 7);
+}
+
+TEST(MenuItem, CheckMarkChangesOnlyWhenCodeSetsIt) {
+    QWidget owner;
+    TMenuItem item(QStringLiteral("目录树"), &owner, true);
+    item.SetChecked(true);
+    int clicks = 0;
+    QObject::connect(&item, &TMenuItem::Click, [&] { ++clicks; });
+    item.trigger();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(item.Checked());
+}
+
+TEST(StatusBar, PanelsKeepTheirTexts) {
+    TStatusBar bar;
+    bar.AddPanel(170, Qt::AlignHCenter);
+    bar.AddPanel(50);
+    bar.SetPanelText(1, QStringLiteral("x.jpg"));
+    bar.SetPanelText(5, QStringLiteral("ignored"));
+    EXPECT_EQ(bar.PanelText(0), "");
+    EXPECT_EQ(bar.PanelText(1), "x.jpg");
+}
+
+TEST(ApplicationGuard, ExceptionFromAHandlerBecomesTheDefaultErrorBox) {
+    ScriptedMessages messages;
+    Application().SetTitle(QStringLiteral("Lumora 1.0 "));
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, [] { throw CannotOpenFile(QStringLiteral("/x/y.pas")); });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].text, "Cannot open file /x/y.pas");
+    EXPECT_EQ(messages.Shown()[0].caption, "Lumora 1.0 ");
+    EXPECT_EQ(messages.Shown()[0].type, TMsgDlgType::mtError);
+    Application().Reset();
+}
+
+TEST(Messages, ScriptedAnswersThenTheFirstButton) {
+    ScriptedMessages messages;
+    messages.Answer(mrNo);
+    EXPECT_EQ(MessageDlg(QStringLiteral("?"), TMsgDlgType::mtConfirmation, mbYes | mbNo), mrNo);
+    EXPECT_EQ(MessageDlg(QStringLiteral("?"), TMsgDlgType::mtConfirmation, mbYes | mbNo), mrYes);
+    EXPECT_EQ(MessageBox(nullptr, QStringLiteral("t"), QStringLiteral("Install"), MB_OKCANCEL), IDOK);
+    EXPECT_EQ(messages.Texts(), (QStringList{"?", "?", "t"}));
+    EXPECT_EQ(messages.Shown()[2].caption, "Install");
+}
