@@ -27,7 +27,9 @@ public:
     ~TStorage();
 
     // The elements directly inside this storage, in the library's order.
-    const std::vector<TStorageElement>& Elements() const { return elements_; }
+    const std::vector<TStorageElement>& Elements() const& { return elements_; }
+    // From a temporary storage, a copy: a loop over OpenFile(...).Elements() must not outlive its storage.
+    std::vector<TStorageElement> Elements() && { return std::move(elements_); }
     // The first element whose name equals name ignoring case, or nullptr.
     const TStorageElement* Find(const QString& name) const;
 
