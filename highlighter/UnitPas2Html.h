@@ -1,0 +1,31 @@
+#pragma once
+// The HTML converter: each token in a coloured FONT element, a rule between routines, a footer that
+// names the product and its makers.
+#include "UnitParser.h"
+
+class TPas2Html final : public TParser {
+public:
+    void ConvertFile(platform::TProgressSink& ProgressBar) override;
+
+protected:
+    void WriteHeader(const QString& S) override;
+    void WriteFooter() override;
+    void WriteBlanks() override;
+    void WriteBeginString() override;
+    void WriteEndString() override;
+    void WriteBeginReservedWord() override;
+    void WriteEndReservedWord() override;
+    void WriteBeginComment() override;
+    void WriteEndComment() override;
+    void WriteBeginDigit() override;
+    void WriteEndDigit() override;
+    void WriteBeginSymbol() override;
+    void WriteEndSymbol() override;
+    void WriteBeginIdentifier() override;
+    void WriteEndIdentifier() override;
+    bool TranslateChar(QByteArray& S) override;
+
+private:
+    QByteArray FPrevWord;  // the reserved word before the last one, as spelled
+    QByteArray FLastWord;  // the last reserved word, as spelled
+};
