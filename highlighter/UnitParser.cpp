@@ -99,17 +99,23 @@ char TParser::PeekChar() {
 }
 
 void TParser::WriteBlanksWith(const TScanTexts& Texts) {
-    while (!FEndOfInput && (FCurrentChar == ' ' || FCurrentChar == '\r')) {
+    while (!FEndOfInput && (FCurrentChar == ' ' || FCurrentChar == '\r' || FCurrentChar == '\n')) {
         if (FCurrentChar == ' ') {
             FOutputText.append(Texts.Blank.data(), static_cast<qsizetype>(Texts.Blank.size()));
             NextChar();
         } else {
-            // A CR takes an LF after it into the line end, and nothing else.
-            NextChar();
-            if (!FEndOfInput && FCurrentChar == '\n') NextChar();
+            SkipLineEnd();
             FOutputText.append(Texts.LineBreak.data(), static_cast<qsizetype>(Texts.LineBreak.size()));
         }
     }
+}
+
+void TParser::SkipLineEnd() {
+    // A line end is CR LF, a lone CR, or (as Linux sources have it) a lone LF; a CR takes an LF after it
+    // and nothing else.
+    const bool cr = FCurrentChar == '\r';
+    NextChar();
+    if (cr && !FEndOfInput && FCurrentChar == '\n') NextChar();
 }
 
 void TParser::Convert(platform::TProgressSink& ProgressBar, const TScanTexts& Texts) {
@@ -217,14 +223,13 @@ void TParser::ScanToken(const TScanTexts& Texts) {
     case '/':
         if (PeekChar() != '/') return WriteSymbol("/");
         WriteBeginComment();
-        while (!FEndOfInput && FCurrentChar != '\r') {
+        while (!FEndOfInput && FCurrentChar != '\r' && FCurrentChar != '\n') {
             WriteTranslated(TElement::Comment, Texts.EntityInOwnElement);
             NextChar();
         }
         if (!FEndOfInput) {
-            // The line end closes the comment; a CR takes an LF after it, and nothing else.
-            NextChar();
-            if (!FEndOfInput && FCurrentChar == '\n') NextChar();
+            // The line end closes the comment and goes with it.
+            SkipLineEnd();
             FOutputText.append(Texts.LineBreak.data(), static_cast<qsizetype>(Texts.LineBreak.size()));
         }
         WriteEndComment();
@@ -233,12 +238,12 @@ void TParser::ScanToken(const TScanTexts& Texts) {
         WriteBeginComment();
         FOutputText.append('{');
         NextChar();
-        while (!FEndOfInput && FCurrentChar != '}') {
-            if (FCurrentChar == '\r')
+        for (char previous = '{'; !FEndOfInput && FCurrentChar != '}'; previous = FCurrentChar, NextChar()) {
+            // A CR gives the line-break text and the LF of a CR LF follows it as it is; a lone LF gives
+            // the same bytes.
+            if (FCurrentChar == '\r' || (FCurrentChar == '\n' && previous != '\r'))
                 FOutputText.append(Texts.LineBreak.data(), static_cast<qsizetype>(Texts.LineBreak.size()));
-            else
-                WriteTranslated(TElement::Comment, false);
-            NextChar();
+            if (FCurrentChar != '\r') WriteTranslated(TElement::Comment, false);
         }
         if (!FEndOfInput) FOutputText.append('}');
         WriteEndComment();

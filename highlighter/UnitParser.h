@@ -62,6 +62,8 @@ protected:
     void WriteBlanksWith(const TScanTexts& Texts);
 
     void NextChar();
+    // Consumes the line end at FCurrentChar.
+    void SkipLineEnd();
     // The byte after FCurrentChar, not consumed; a NUL byte when none follows.
     char PeekChar();
     void AppendToToken() { FTokenText.append(FCurrentChar); }

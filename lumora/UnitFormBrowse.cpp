@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "FileSystem.h"
+#include "UnitPictureHelpers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -234,6 +235,7 @@ void TFormBrowse::FormCreate() {
     ListView1->SetIconSpacing(90, 120);
     FDecodedBitmap = std::make_unique<TBitmap>();
     FPreviewBitmap = std::make_unique<TBitmap>();
+    FThumbJpeg = std::make_unique<TJPEGImage>();
     FThumbTile = std::make_unique<TBitmap>(80, 80);
     ImageList1->SetSize(80, 80);
     ListView1->SetLargeImages(ImageList1);
@@ -305,23 +307,77 @@ void TFormBrowse::OpenFolder(QString path) {
 void TFormBrowse::BuildThumbnails() {
     FReady = false;
     SSPMode = false;
-    ListView1->BeginUpdate();
-    ListView1->Clear();
-    ImageList1->Clear();
-    for (int i = 0; i < ImageFileList->Count(); ++i) {
-        ImageFileList->SetItemIndex(i);
-        ListView1->AddItem(ImageFileList->CurrentName(), -1);
+    Screen().SetCursor(TCursor::crHourGlass);
+    ProgressBar->SetMax(ImageFileList->Count());
+    ProgressBar->SetVisible(true);
+
+    QStringList kept;
+    bool dropped = false;
+    {
+        // Also when the loop ends by an error: the list is drawn again, the bar goes, and the picture list
+        // keeps only what could be read.
+        struct Finish {
+            TFormBrowse* form;
+            const QStringList& kept;
+            const bool& dropped;
+            ~Finish() {
+                form->ListView1->EndUpdate();
+                form->ProgressBar->SetVisible(false);
+                if (dropped) ImageFileList->Assign(kept);
+            }
+        };
+        ListView1->BeginUpdate();
+        const Finish finish{this, kept, dropped};
+        ListView1->Clear();
+        ImageList1->Clear();
+        for (int i = 0; i < ImageFileList->Count(); ++i) {
+            ImageFileList->SetItemIndex(i);
+            const QString path = ImageFileList->CurrentPath();
+            kept.append(path);
+            try {
+                if (IsJpegFile(path))
+                    LoadJpegAsBitmap(path, *FThumbJpeg, *FDecodedBitmap);
+                else
+                    FDecodedBitmap->LoadFromFile(path);
+                PaintThumbTile(*FThumbTile, *FDecodedBitmap);
+                const int index = ImageList1->Add(*FThumbTile);
+                ListView1->AddItem(ImageFileList->CurrentName() + (IsJpegFile(path) ? QStringLiteral("<X>") : QString()),
+                                   index);
+            } catch (...) {
+                MessageDlg(QStringLiteral("读取文件：") + path + QStringLiteral("时发生错误！") + QLatin1Char('\r') +
+                               QStringLiteral("该文件不是标准格式的文件，或者该文件已经被损坏！"),
+                           TMsgDlgType::mtError, mbYes);
+                kept.removeLast();
+                dropped = true;
+            }
+            ProgressBar->SetPosition(i);
+            Application().ProcessMessages();
+        }
     }
-    ListView1->EndUpdate();
-    ListView2->BeginUpdate();
-    ListView2->Clear();
-    for (const QString& entry : *OtherFileList) {
-        const int kind = entry.isEmpty() ? -1 : entry.at(0).digitValue();
-        if (kind < 0 || kind > 6) continue;
-        const qsizetype slash = entry.lastIndexOf(QLatin1Char('/'));
-        ListView2->AddItem(entry.mid(slash + 1), kind);
+
+    {
+        struct Finish {
+            TFormBrowse* form;
+            ~Finish() {
+                form->ProgressBar->SetVisible(false);
+                form->ListView2->EndUpdate();
+            }
+        };
+        ListView2->BeginUpdate();
+        const Finish finish{this};
+        ListView2->Clear();
+        ProgressBar->SetMax(int(OtherFileList->size()));
+        ProgressBar->SetVisible(true);
+        for (int i = 0; i < int(OtherFileList->size()); ++i) {
+            const QString& entry = OtherFileList->at(i);
+            const QChar kind = entry.isEmpty() ? QChar() : entry.at(0);
+            if (kind >= QLatin1Char('0') && kind <= QLatin1Char('6'))
+                ListView2->AddItem(entry.mid(entry.lastIndexOf(QLatin1Char('/')) + 1), kind.unicode() - '0');
+            ProgressBar->SetPosition(i);
+        }
     }
-    ListView2->EndUpdate();
+
+    Screen().SetCursor(TCursor::crDefault);
     FReady = true;
 }
 

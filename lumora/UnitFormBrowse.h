@@ -6,6 +6,7 @@
 #include "Graphics.h"
 #include "ImageFileList.h"
 #include "ImageList.h"
+#include "Jpeg.h"
 #include "ListView.h"
 #include "Menus.h"
 #include "ShellTreeView.h"
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<platform::TBitmap> FDecodedBitmap;
     std::unique_ptr<platform::TBitmap> FThumbTile;
     std::unique_ptr<platform::TBitmap> FPreviewBitmap;
+    std::unique_ptr<platform::TJPEGImage> FThumbJpeg;
     std::unique_ptr<TImageFileList> FImageFileList;
     std::unique_ptr<QStringList> FOtherFileList;
     // False until the window is created and while thumbnails are being built.

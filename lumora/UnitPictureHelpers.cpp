@@ -1,8 +1,64 @@
 #include "UnitPictureHelpers.h"
 
+#include "Exceptions.h"
 #include "FileSystem.h"
 
+using namespace platform;
+
+void DrawThumbFrame(TCanvas& canvas, int X, int Y, int W, int H, int Style) {
+    const TColor first = Style == 1 ? clWhite : clGray;
+    const TColor second = Style == 1 ? clGray : clWhite;
+    canvas.Pen.Width = 1;
+    canvas.Pen.Color = first;
+    canvas.MoveTo(X + W, Y);
+    canvas.LineTo(X, Y);
+    canvas.LineTo(X, Y + H);
+    canvas.Pen.Color = second;
+    canvas.LineTo(X + W, Y + H);
+    canvas.LineTo(X + W, Y);
+}
+
 bool IsJpegFile(const QString& fileName) {
-    const QString ext = platform::LowerExtension(fileName);
+    const QString ext = LowerExtension(fileName);
     return ext == QStringLiteral(".jpg") || ext == QStringLiteral(".jpeg");
+}
+
+void LoadJpegAsBitmap(const QString& fileName, TJPEGImage& jpeg, TBitmap& bitmap) {
+    jpeg.LoadFromFile(fileName);
+    jpeg.AssignTo(bitmap);
+}
+
+std::optional<ThumbGeometry> ThumbTileGeometry(int W, int H) {
+    if (W <= 0 || H <= 0) return std::nullopt;
+    ThumbGeometry g;
+    if (H < W) {
+        g.s = int(qint64(H) * 64 / W);
+        g.d = (64 - g.s) / 2;
+        g.frame = QRect(7, g.d + 7, 64, g.s + 1);
+        g.left = 8;
+        g.top = g.d + 8;
+        g.right = 71;
+        g.bottom = g.d + 8 + g.s;
+    } else {
+        g.s = int(qint64(W) * 64 / H);
+        g.d = (64 - g.s) / 2;
+        g.frame = QRect(g.d + 7, 7, g.s + 1, 64);
+        g.left = g.d + 8;
+        g.top = 8;
+        g.right = g.d + 8 + g.s;
+        g.bottom = 71;
+    }
+    return g;
+}
+
+void PaintThumbTile(TBitmap& tile, const TBitmap& picture) {
+    const std::optional<ThumbGeometry> g = picture.Empty() ? std::nullopt : ThumbTileGeometry(picture.Width(), picture.Height());
+    if (!g) throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
+    if (tile.Width() != kThumbSize || tile.Height() != kThumbSize) tile.SetSize(kThumbSize, kThumbSize);
+    TCanvas& canvas = tile.Canvas();
+    canvas.Brush.Color = clBtnFace;
+    canvas.FillRect(QRect(0, 0, kThumbSize, kThumbSize));
+    DrawThumbFrame(canvas, 0, 0, kThumbSize - 1, kThumbSize - 1, 1);
+    DrawThumbFrame(canvas, g->frame.x(), g->frame.y(), g->frame.width(), g->frame.height(), 2);
+    canvas.StretchDraw(g->left, g->top, g->right, g->bottom, picture);
 }

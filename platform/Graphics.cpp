@@ -12,6 +12,12 @@ namespace platform {
 QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 TColor FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
+void CheckBitmapSize(qint64 width, qint64 height) {
+    const qint64 stride = (3 * std::max<qint64>(0, width) + 3) & ~qint64(3);
+    if (width > kMaxBitmapBytes || height > kMaxBitmapBytes || stride * std::max<qint64>(0, height) > kMaxBitmapBytes)
+        throw EOutOfResources(QStringLiteral("Not enough storage is available to process this command"));
+}
+
 // ---- TBitmap ----
 
 TBitmap::TBitmap() : canvas_(std::make_unique<TCanvas>(*this)) {}
@@ -37,6 +43,7 @@ void TBitmap::SetSize(int width, int height) {
     if (width == Width() && height == Height() && !image_.isNull()) return;
     QImage next;
     if (width > 0 && height > 0) {
+        CheckBitmapSize(width, height);
         next = QImage(width, height, QImage::Format_BGR888);
         if (next.isNull()) throw EOutOfResources(QStringLiteral("Not enough storage is available to process this command"));
         next.fill(Qt::white);
@@ -67,6 +74,21 @@ void TBitmap::AssignImage(const QImage& image, TPixelFormat format) {
 void TBitmap::Swap(TBitmap& other) noexcept {
     image_.swap(other.image_);
     std::swap(pixelFormat_, other.pixelFormat_);
+}
+
+void TBitmap::Reallocate(int width, int height) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width == 0 || height == 0) {
+        image_ = QImage();
+        return;
+    }
+    if (width == Width() && height == Height() && image_.isDetached()) return;
+    CheckBitmapSize(width, height);
+    image_ = QImage();  // the old buffer goes before the new one comes
+    QImage next(width, height, QImage::Format_BGR888);
+    if (next.isNull()) throw EOutOfResources(QStringLiteral("Not enough storage is available to process this command"));
+    image_ = std::move(next);
 }
 
 // ---- TCanvas ----

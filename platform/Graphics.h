@@ -1,6 +1,7 @@
 #pragma once
 // The class library's bitmap and canvas as the programs use them: a 24-bit bitmap with scan-line access
 // (blue, green, red; rows top-down, padded to 4 bytes) and a canvas with the platform's drawing rules.
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -33,6 +34,12 @@ TColor FromQColor(const QColor& c);
 // The depth a bitmap reports. Pixels are always kept at 24 bits; the format tells what a file held
 // or what the program asked for.
 enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+
+// The largest picture the programs take, in bytes of 24-bit pixels (about 358 million pixels): a larger one is
+// refused as unreadable before anything is allocated, so a hostile header cannot exhaust memory.
+constexpr qint64 kMaxBitmapBytes = qint64(1) << 30;
+// Raises EOutOfResources when a width x height bitmap of 24 bits would exceed kMaxBitmapBytes.
+void CheckBitmapSize(qint64 width, qint64 height);
 
 class TBitmap;
 
@@ -96,6 +103,18 @@ public:
     void AssignImage(const QImage& image, TPixelFormat format = TPixelFormat::pf24bit);
     // Exchanges contents without copying pixels (decoders build into a temporary, then swap).
     void Swap(TBitmap& other) noexcept;
+    // Makes the bitmap width x height with unspecified pixels that the caller overwrites; keeps the current
+    // buffer when it already has that size and is not shared, since touching a fresh buffer costs more than
+    // decoding into it.
+    void Reallocate(int width, int height);
+
+    // BMP files of every depth (RLE, OS/2 and V4/V5 headers, top-down rows); PixelFormat then tells the
+    // file's own depth. Raises EFOpenError or EInvalidGraphic and leaves the bitmap unchanged on failure.
+    void LoadFromFile(const QString& fileName);
+    void LoadFromBytes(const QByteArray& bytes);
+    // Writes a 24-bit BMP file; raises EFCreateError or EWriteError.
+    void SaveToFile(const QString& fileName) const;
+    QByteArray SaveToBytes() const;
 
     const QImage& Image() const { return image_; }
     TCanvas& Canvas() { return *canvas_; }

@@ -77,7 +77,11 @@ const TokenCase kCases[] = {
     // Bytes without a rule stand as they are, but for "&".
     {"\t&\"!%?\\`|}~\x7f\0"sv, "\t&amp;\"!%?\\`|}~\x7f\0"sv, "\t&amp;\"!%?\\`|}~\x7f\0"sv},
     // Line ends and blanks between tokens.
-    {"a\nb", XI("a") "\n" XI("b"), HI("a") "\n" HI("b")},
+    // A lone LF, the line end of Linux sources, is a line end like CR LF.
+    {"a\nb", XI("a") XBR XI("b"), HI("a") HBR HI("b")},
+    {"// x\ny", XC("// x" XBR) XI("y"), HC("//&nbsp;x" HBR) HI("y")},
+    {"{a\nb}x", XC("{a" XBR "\nb}") XI("x"), HC("{a" HBR "\nb}") HI("x")},
+    {"a\n\r\nb", XI("a") XBR XBR XI("b"), HI("a") HBR HBR HI("b")},
     {"a\r\nb", XI("a") XBR XI("b"), HI("a") HBR HI("b")},
     {"a\rb", XI("a") XBR XI("b"), HI("a") HBR HI("b")},
     {"a\r", XI("a") XBR, HI("a") HBR},

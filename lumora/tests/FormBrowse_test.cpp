@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Dialogs.h"
+#include "Jpeg.h"
 #include "QtPrinters.h"
 #include "UnitFormBrowse.h"
 
@@ -27,8 +28,11 @@ protected:
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         root = dir.path();
-        Touch(root + "/one.jpg");
-        Touch(root + "/two.bmp");
+        // Real pictures: the thumbnail build reports and drops files it cannot read.
+        TJPEGImage jpeg;
+        jpeg.Assign(TBitmap(8, 6));
+        jpeg.SaveToFile(root + "/one.jpg");
+        TBitmap(6, 8).SaveToFile(root + "/two.bmp");
         Touch(root + "/readme.txt");
         QDir(root).mkdir("sub");
     }

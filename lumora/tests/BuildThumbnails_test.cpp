@@ -1,0 +1,213 @@
+#include "Application.h"
+#include "Dialogs.h"
+#include "Jpeg.h"
+#include "QtPrinters.h"
+#include "UnitFormBrowse.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace platform;
+
+namespace {
+
+TBitmap Solid(int w, int h, TColor colour) {
+    TBitmap b(w, h);
+    b.Canvas().Brush.Color = colour;
+    b.Canvas().FillRect(QRect(0, 0, w, h));
+    return b;
+}
+
+void SaveJpeg(const TBitmap& picture, const QString& path) {
+    TJPEGImage jpeg;
+    jpeg.Assign(picture);
+    jpeg.SaveToFile(path);
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QString ErrorText(const QString& path) {
+    return "读取文件：" + path + "时发生错误！\r该文件不是标准格式的文件，或者该文件已经被损坏！";
+}
+
+// Records the boxes and, as each one shows, what the window looked like while it was up.
+class WatchingMessages : public ScriptedMessages {
+public:
+    std::function<void()> onShow;
+    int Show(const MessageRequest& request) override {
+        if (onShow) onShow();
+        return ScriptedMessages::Show(request);
+    }
+};
+
+bool Near(TColor a, TColor b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 24 && std::abs(GetGValue(a) - GetGValue(b)) <= 24 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 24;
+}
+
+class ThumbnailBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TFormBrowse>();
+        FormBrowse = form.get();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        root = dir.path();
+    }
+    void TearDown() override { form.reset(); }
+
+    // The colour of the middle of tile i, where the picture is.
+    TColor TileCentre(int i) const { return FromQColor(form->ImageList1->Pixmap(i).toImage().pixelColor(40, 40)); }
+
+    WatchingMessages messages;
+    QTemporaryDir dir;
+    QString root;
+    std::unique_ptr<TFormBrowse> form;
+};
+
+}  // namespace
+
+TEST_F(ThumbnailBuild, FivePicturesWithOneDamaged) {
+    SaveJpeg(Solid(200, 100, clRed), root + "/a.jpg");
+    QByteArray damaged;
+    {
+        TJPEGImage jpeg;
+        jpeg.Assign(Solid(64, 64, clLime));
+        jpeg.Compress();
+        damaged = jpeg.Data().left(jpeg.Data().size() / 2);
+    }
+    WriteBytes(root + "/b.jpg", damaged);
+    Solid(100, 200, clBlue).SaveToFile(root + "/c.bmp");
+    SaveJpeg(Solid(50, 50, clWhite), root + "/d.jpeg");
+    SaveJpeg(Solid(30, 20, clBlack), root + "/e.JPG");
+    WriteBytes(root + "/notes.txt", "x");
+    WriteBytes(root + "/tool.exe", "x");
+    QDir(root).mkdir("sub");
+
+    struct Seen {
+        bool visible;
+        int max, position;
+        bool enabled, ready, closed;
+        TCursor cursor;
+        int tiles;
+    };
+    std::vector<Seen> seen;
+    messages.onShow = [&] {
+        seen.push_back({form->ProgressBar->Visible(), form->ProgressBar->Max(), form->ProgressBar->Position(),
+                        form->Enabled(), form->Ready(), form->close(), Screen().Cursor(), form->ImageList1->Count()});
+    };
+    // Pending events run after each picture, and closing the window then is refused.
+    int tilesWhenEventsRan = -1;
+    bool closedDuringBuild = true;
+    QTimer::singleShot(0, form.get(), [&] {
+        tilesWhenEventsRan = form->ImageList1->Count();
+        closedDuringBuild = form->close();
+    });
+    form->SSPMode = true;
+
+    form->OpenFolder(root);
+
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].text, ErrorText(root + "/b.jpg"));
+    EXPECT_EQ(messages.Shown()[0].type, TMsgDlgType::mtError);
+    EXPECT_EQ(messages.Shown()[0].buttons, unsigned(mbYes));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].visible);
+    EXPECT_EQ(seen[0].max, 5);
+    EXPECT_EQ(seen[0].position, 0);
+    EXPECT_FALSE(seen[0].enabled);
+    EXPECT_FALSE(seen[0].ready);
+    EXPECT_FALSE(seen[0].closed);
+    EXPECT_EQ(seen[0].cursor, TCursor::crHourGlass);
+    EXPECT_EQ(seen[0].tiles, 1);
+    EXPECT_EQ(tilesWhenEventsRan, 1);
+    EXPECT_FALSE(closedDuringBuild);
+    EXPECT_TRUE(form->isVisible());
+
+    // Four tiles and items, in list order, each belonging to the picture at the same index.
+    EXPECT_EQ(ImageFileList->Files(), (QStringList{root + "/a.jpg", root + "/c.bmp", root + "/d.jpeg", root + "/e.JPG"}));
+    ASSERT_EQ(form->ImageList1->Count(), 4);
+    ASSERT_EQ(form->ListView1->Count(), 4);
+    const QStringList captions{"a.jpg<X>", "c.bmp", "d.jpeg<X>", "e.JPG<X>"};
+    const TColor colours[] = {clRed, clBlue, clWhite, clBlack};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(form->ListView1->Caption(i), captions[i]);
+        EXPECT_EQ(form->ListView1->ImageIndex(i), i);
+        EXPECT_TRUE(Near(TileCentre(i), colours[i])) << i;
+    }
+    EXPECT_EQ(ImageFileList->ItemIndex(), 4);  // the last index visited
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "当前文件夹共有图片：5张");  // the scan's count
+
+    // Other files with their kind icons.
+    ASSERT_EQ(form->ListView2->Count(), 4);
+    EXPECT_EQ(form->ListView2->Caption(0), "..");
+    EXPECT_EQ(form->ListView2->ImageIndex(0), 0);
+    EXPECT_EQ(form->ListView2->Caption(1), "notes.txt");
+    EXPECT_EQ(form->ListView2->ImageIndex(1), 1);
+    EXPECT_EQ(form->ListView2->Caption(2), "sub");
+    EXPECT_EQ(form->ListView2->ImageIndex(2), 0);
+    EXPECT_EQ(form->ListView2->Caption(3), "tool.exe");
+    EXPECT_EQ(form->ListView2->ImageIndex(3), 4);
+
+    EXPECT_FALSE(form->SSPMode);
+    EXPECT_TRUE(form->ProgressBar->isHidden());
+    EXPECT_TRUE(form->Enabled());
+    EXPECT_TRUE(form->Ready());
+    EXPECT_EQ(Screen().Cursor(), TCursor::crDefault);
+}
+
+TEST_F(ThumbnailBuild, UnreadablePicturesAreReportedOnceEachAndDropped) {
+    // An empty file, a BMP named .jpg, a header claiming 60000 x 60000 pixels, and a JPEG named .bmp: none
+    // can be read as the list takes it.
+    WriteBytes(root + "/empty.bmp", QByteArray());
+    WriteBytes(root + "/fake.jpg", Solid(4, 4, clRed).SaveToBytes());
+    QByteArray huge = Solid(2, 2, clRed).SaveToBytes();
+    huge[18] = char(0x60);  // width 60000
+    huge[19] = char(0xEA);
+    huge[22] = char(0x60);  // height 60000
+    huge[23] = char(0xEA);
+    WriteBytes(root + "/huge.bmp", huge);
+    SaveJpeg(Solid(8, 8, clRed), root + "/photo.bmp");
+    WriteBytes(root + "/readme.txt", "x");
+
+    form->OpenFolder(root);
+
+    EXPECT_EQ(messages.Texts(), (QStringList{ErrorText(root + "/empty.bmp"),
+                                             ErrorText(root + "/fake.jpg"), ErrorText(root + "/huge.bmp"),
+                                             ErrorText(root + "/photo.bmp")}));
+    EXPECT_EQ(ImageFileList->Count(), 0);
+    EXPECT_EQ(form->ListView1->Count(), 0);
+    EXPECT_EQ(form->ImageList1->Count(), 0);
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "当前文件夹共有图片：4张");
+    EXPECT_EQ(form->ListView2->Count(), 2);
+    EXPECT_TRUE(form->Enabled());
+}
+
+TEST_F(ThumbnailBuild, ReopeningReplacesTheThumbnailsAndAFolderWithoutPicturesShowsNone) {
+    SaveJpeg(Solid(20, 10, clRed), root + "/a.jpg");
+    Solid(10, 20, clBlue).SaveToFile(root + "/b.bmp");
+    QDir(root).mkdir("empty");
+    form->OpenFolder(root);
+    ASSERT_EQ(form->ListView1->Count(), 2);
+    form->OpenFolder(root);
+    EXPECT_EQ(form->ListView1->Count(), 2);
+    EXPECT_EQ(form->ImageList1->Count(), 2);
+
+    form->OpenFolder(root + "/empty");
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(form->ListView1->Count(), 0);
+    EXPECT_EQ(form->ImageList1->Count(), 0);
+    EXPECT_EQ(ImageFileList->Count(), 0);
+    ASSERT_EQ(form->ListView2->Count(), 1);
+    EXPECT_EQ(form->ListView2->Caption(0), "..");
+}

@@ -1,0 +1,192 @@
+#include "Bmp.h"
+
+#include "Exceptions.h"
+#include "FileBytes.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr int kFileHeaderSize = 14;
+constexpr int kInfoHeaderSize = 40;
+constexpr int kCoreHeaderSize = 12;
+constexpr int kV4HeaderSize = 108;
+constexpr int kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
+
+EInvalidGraphic InvalidBitmap() { return EInvalidGraphic(QStringLiteral("Bitmap image is not valid")); }
+
+quint32 U32(const QByteArray& b, qsizetype at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+quint16 U16(const QByteArray& b, qsizetype at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
+    return quint16(p[0] | p[1] << 8);
+}
+
+// The alpha mask of a V4 or V5 header, 0 for the others.
+quint32 AlphaMask(const QByteArray& bytes, const BmpInfo& info) {
+    return info.headerSize >= kV4HeaderSize ? U32(bytes, kFileHeaderSize + 52) : 0;
+}
+
+// The format Qt's reader decodes this file into, so that the picture can be handed to it allocated and
+// cleared: the reader then reuses it (no allocation limit of its own, and pixels that an RLE file skips or
+// that a short file lacks are 0 rather than stale memory).
+QImage::Format ReaderFormat(const QByteArray& bytes, const BmpInfo& info) {
+    if (info.bitCount == 1) return QImage::Format_Mono;
+    if (info.bitCount <= 8) return QImage::Format_Indexed8;
+    const quint32 alpha = AlphaMask(bytes, info);
+    const bool transparent = alpha != 0 && (info.compression == kBiBitfields ||
+                                            (info.compression == kBiRgb && info.bitCount == 32 && alpha == 0xFF000000u));
+    return transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+void PutU16(char*& p, quint16 v) {
+    *p++ = char(v & 0xFF);
+    *p++ = char(v >> 8);
+}
+void PutU32(char*& p, quint32 v) {
+    for (int i = 0; i < 4; ++i) *p++ = char((v >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+BmpInfo ProbeBmp(const QByteArray& bytes) {
+    const qint64 size = bytes.size();
+    if (size < kFileHeaderSize + 4 || bytes[0] != 'B' || bytes[1] != 'M') throw InvalidBitmap();
+    const quint32 dataOffset = U32(bytes, 10);
+    BmpInfo info;
+    const quint32 headerSize = U32(bytes, kFileHeaderSize);
+    // The header sizes Qt's reader understands: OS/2 1.x, Windows 3, OS/2 2.x, V4 and V5.
+    if (headerSize != 12 && headerSize != 40 && headerSize != 64 && headerSize != 108 && headerSize != 124)
+        throw InvalidBitmap();
+    info.headerSize = int(headerSize);
+    if (size < kFileHeaderSize + qint64(headerSize)) throw InvalidBitmap();
+    int planes = 0;
+    qint64 height = 0;
+    if (headerSize == kCoreHeaderSize) {
+        info.width = qint16(U16(bytes, 18));
+        height = qint16(U16(bytes, 20));
+        planes = U16(bytes, 22);
+        info.bitCount = U16(bytes, 24);
+    } else {
+        info.width = qint32(U32(bytes, 18));
+        height = qint32(U32(bytes, 22));
+        planes = U16(bytes, 26);
+        info.bitCount = U16(bytes, 28);
+        info.compression = int(U32(bytes, 30));
+    }
+    const int bits = info.bitCount, comp = info.compression;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) throw InvalidBitmap();
+    if (planes != 1) throw InvalidBitmap();
+    if (!(comp == kBiRgb || (comp == kBiRle4 && bits == 4) || (comp == kBiRle8 && bits == 8) ||
+          (comp == kBiBitfields && (bits == 16 || bits == 32))))
+        throw InvalidBitmap();
+    if (info.width <= 0 || height == 0 || height == qint64(INT32_MIN)) throw InvalidBitmap();
+    info.topDown = height < 0;
+    info.height = int(height < 0 ? -height : height);
+    CheckBitmapSize(info.width, info.height);
+
+    if (comp == kBiRgb || comp == kBiBitfields) {
+        // Rows that are not in the file would come out as whatever memory held: a short file is damaged.
+        qint64 tableEnd = kFileHeaderSize + qint64(headerSize);
+        if (comp == kBiBitfields && headerSize < kV4HeaderSize) tableEnd += 12;
+        if (bits <= 8) {
+            const quint32 used = headerSize == kCoreHeaderSize ? 0 : U32(bytes, 46);
+            const qint64 colours = used ? qint64(used) : (qint64(1) << bits);
+            tableEnd += colours * (headerSize == kCoreHeaderSize ? 3 : 4);
+        }
+        const qint64 rowBytes = (qint64(info.width) * bits + 31) / 32 * 4;
+        if (std::max<qint64>(dataOffset, tableEnd) + rowBytes * info.height > size) throw InvalidBitmap();
+    }
+    return info;
+}
+
+int BmpBitCount(const QString& fileName) {
+    // The headers are all that is needed; the largest is 138 bytes.
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) throw CannotOpenFile(fileName);
+    const QByteArray head = file.read(kFileHeaderSize + 124);
+    if (head.size() < kFileHeaderSize + 4 || head[0] != 'B' || head[1] != 'M') throw InvalidBitmap();
+    const quint32 headerSize = U32(head, kFileHeaderSize);
+    if (headerSize == kCoreHeaderSize && head.size() >= 26) return U16(head, 24);
+    if (headerSize >= kInfoHeaderSize && head.size() >= 30) return U16(head, 28);
+    throw InvalidBitmap();
+}
+
+TPixelFormat BmpPixelFormat(const BmpInfo& info) {
+    switch (info.bitCount) {
+    case 1: return TPixelFormat::pf1bit;
+    case 4: return TPixelFormat::pf4bit;
+    case 8: return TPixelFormat::pf8bit;
+    case 16: return info.compression == kBiBitfields ? TPixelFormat::pf16bit : TPixelFormat::pf15bit;
+    case 24: return TPixelFormat::pf24bit;
+    case 32: return TPixelFormat::pf32bit;
+    default: return TPixelFormat::pfCustom;
+    }
+}
+
+QByteArray EncodeBmp24(const TBitmap& bitmap) {
+    const int width = bitmap.Empty() ? 0 : bitmap.Width();
+    const int height = bitmap.Empty() ? 0 : bitmap.Height();
+    const qint64 stride = (qint64(width) * 3 + 3) & ~qint64(3);
+    const qint64 imageSize = stride * height;
+    const qint64 offset = kFileHeaderSize + kInfoHeaderSize;
+    QByteArray out(offset + imageSize, '\0');
+    char* p = out.data();
+    *p++ = 'B';
+    *p++ = 'M';
+    PutU32(p, quint32(offset + imageSize));  // bfSize
+    PutU16(p, 0);                            // bfReserved1
+    PutU16(p, 0);                            // bfReserved2
+    PutU32(p, quint32(offset));              // bfOffBits
+    PutU32(p, kInfoHeaderSize);              // biSize
+    PutU32(p, quint32(width));
+    PutU32(p, quint32(height));              // positive: rows bottom-up
+    PutU16(p, 1);                            // biPlanes
+    PutU16(p, 24);                           // biBitCount
+    PutU32(p, kBiRgb);                       // biCompression
+    PutU32(p, quint32(imageSize));           // biSizeImage
+    // No resolution: nothing here knows one, and readers take 0 as "unspecified".
+    PutU32(p, 0);                            // biXPelsPerMeter
+    PutU32(p, 0);                            // biYPelsPerMeter
+    PutU32(p, 0);                            // biClrUsed
+    PutU32(p, 0);                            // biClrImportant
+    // Row padding stays 0, whatever the bitmap's own padding bytes hold.
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out.data() + offset + stride * (height - 1 - y), bitmap.ScanLine(y), size_t(width) * 3);
+    return out;
+}
+
+// ---- the bitmap's file methods ----
+
+void TBitmap::LoadFromFile(const QString& fileName) {
+    LoadFromBytes(ReadFileBytes(fileName, 2 * kMaxBitmapBytes));
+}
+
+void TBitmap::LoadFromBytes(const QByteArray& bytes) {
+    const BmpInfo info = ProbeBmp(bytes);
+    QImage image(info.width, info.height, ReaderFormat(bytes, info));
+    if (image.isNull()) throw EOutOfResources(QStringLiteral("Not enough storage is available to process this command"));
+    image.fill(0);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    if (!reader.read(&image) || image.isNull()) throw InvalidBitmap();
+    TBitmap next;
+    next.AssignImage(image, BmpPixelFormat(info));
+    Swap(next);
+}
+
+QByteArray TBitmap::SaveToBytes() const { return EncodeBmp24(*this); }
+
+void TBitmap::SaveToFile(const QString& fileName) const { WriteFileBytes(fileName, SaveToBytes()); }
+
+}  // namespace platform

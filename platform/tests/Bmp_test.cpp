@@ -1,0 +1,273 @@
+#include "Bmp.h"
+#include "Exceptions.h"
+#include "Graphics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+void Put16(QByteArray& b, int v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+void Put32(QByteArray& b, quint32 v) {
+    for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+}
+QByteArray Bytes(std::initializer_list<int> values) {
+    QByteArray b;
+    for (int v : values) b.append(char(v));
+    return b;
+}
+
+// A BMP file as other programs write them: headerSize 12 (OS/2), 40, 108 (V4) or 124 (V5); table is the
+// palette or the masks that follow the header; pixels are the rows as stored.
+QByteArray MakeBmp(int headerSize, int width, int height, int bits, int compression, const QByteArray& table,
+                   const QByteArray& pixels, quint32 alphaMask = 0) {
+    QByteArray header;
+    Put32(header, quint32(headerSize));
+    if (headerSize == 12) {
+        Put16(header, width);
+        Put16(header, height);
+        Put16(header, 1);
+        Put16(header, bits);
+    } else {
+        Put32(header, quint32(width));
+        Put32(header, quint32(height));
+        Put16(header, 1);
+        Put16(header, bits);
+        Put32(header, quint32(compression));
+        Put32(header, quint32(pixels.size()));
+        Put32(header, 2835);
+        Put32(header, 2835);
+        Put32(header, bits <= 8 ? quint32(table.size() / 4) : 0);  // colours used
+        Put32(header, 0);
+        if (headerSize >= 108) {
+            const bool masks = compression == 3;
+            Put32(header, masks ? 0x00FF0000u : 0);
+            Put32(header, masks ? 0x0000FF00u : 0);
+            Put32(header, masks ? 0x000000FFu : 0);
+            Put32(header, alphaMask);
+            Put32(header, 0x73524742u);  // 'sRGB'
+            header.append(QByteArray(36 + 12, '\0'));
+            if (headerSize == 124) header.append(QByteArray(16, '\0'));
+        }
+    }
+    QByteArray file("BM");
+    Put32(file, quint32(14 + header.size() + table.size() + pixels.size()));
+    Put32(file, 0);
+    Put32(file, quint32(14 + header.size() + table.size()));
+    return file + header + table + pixels;
+}
+
+// Palette entries blue, green, red, 0.
+const QByteArray kPalette = Bytes({0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0});  // red green blue white
+
+TColor At(TBitmap& b, int x, int y) { return b.Canvas().Pixel(x, y); }
+
+::testing::AssertionResult Near(TColor actual, TColor expected, int tolerance) {
+    if (std::abs(GetRValue(actual) - GetRValue(expected)) <= tolerance &&
+        std::abs(GetGValue(actual) - GetGValue(expected)) <= tolerance &&
+        std::abs(GetBValue(actual) - GetBValue(expected)) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << QString::number(actual, 16).toStdString() << " is not "
+                                         << QString::number(expected, 16).toStdString();
+}
+
+}  // namespace
+
+// Every depth and header kind, each a 2 x 2 picture: top row red, green; bottom row blue, white.
+TEST(BmpRead, ReadsEveryDepthAndHeaderAsTwentyFourBits) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int bits;
+        TPixelFormat format;
+        int tolerance = 0;  // 5-bit channels come out shifted, as the platform shows them (31 -> 248)
+    };
+    const QByteArray bgr24 = Bytes({255, 0, 0, 255, 255, 255, 0, 0,  // bottom row: blue, white, padding
+                                    0, 0, 255, 0, 255, 0, 0, 0});    // top row: red, green, padding
+    const QByteArray bgr24TopDown = bgr24.mid(8) + bgr24.left(8);
+    const QByteArray bgrx32 = Bytes({255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0});
+    const QByteArray bgra32 = Bytes({255, 0, 0, 9, 255, 255, 255, 9, 0, 0, 255, 9, 0, 255, 0, 9});
+    // 5-5-5: red 0x7C00, green 0x03E0, blue 0x001F, white 0x7FFF.
+    const QByteArray rgb555 = Bytes({0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03});
+    // 5-6-5 with masks: red 0xF800, green 0x07E0, blue 0x001F, white 0xFFFF.
+    const QByteArray rgb565 = Bytes({0x1F, 0x00, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07});
+    QByteArray masks565;
+    Put32(masks565, 0xF800);
+    Put32(masks565, 0x07E0);
+    Put32(masks565, 0x001F);
+    const QByteArray pal8 = Bytes({2, 3, 0, 0, 0, 1, 0, 0});  // indices per row, padded to 4
+    const QByteArray pal4 = Bytes({0x23, 0, 0, 0, 0x01, 0, 0, 0});
+    const QByteArray rle8 = Bytes({1, 2, 1, 3, 0, 0, 1, 0, 1, 1, 0, 1});  // runs of one, row by row, then the end
+    const QByteArray rle4 = Bytes({1, 0x20, 1, 0x30, 0, 0, 1, 0x00, 1, 0x10, 0, 1});
+    QByteArray os2Palette(256 * 3, '\0');  // OS/2 files hold every colour of their depth, 3 bytes each
+    for (int i = 0; i < 4; ++i) os2Palette.replace(3 * i, 3, kPalette.mid(4 * i, 3));
+
+    const Case cases[] = {
+        {"24-bit", MakeBmp(40, 2, 2, 24, 0, {}, bgr24), 24, TPixelFormat::pf24bit},
+        {"24-bit top-down", MakeBmp(40, 2, -2, 24, 0, {}, bgr24TopDown), 24, TPixelFormat::pf24bit},
+        {"32-bit", MakeBmp(40, 2, 2, 32, 0, {}, bgrx32), 32, TPixelFormat::pf32bit},
+        {"16-bit 5-5-5", MakeBmp(40, 2, 2, 16, 0, {}, rgb555), 16, TPixelFormat::pf15bit, 7},
+        {"16-bit 5-6-5 bit fields", MakeBmp(40, 2, 2, 16, 3, masks565, rgb565), 16, TPixelFormat::pf16bit, 7},
+        {"8-bit", MakeBmp(40, 2, 2, 8, 0, kPalette, pal8), 8, TPixelFormat::pf8bit},
+        {"4-bit", MakeBmp(40, 2, 2, 4, 0, kPalette, pal4), 4, TPixelFormat::pf4bit},
+        {"RLE8", MakeBmp(40, 2, 2, 8, 1, kPalette, rle8), 8, TPixelFormat::pf8bit},
+        {"RLE4", MakeBmp(40, 2, 2, 4, 2, kPalette, rle4), 4, TPixelFormat::pf4bit},
+        {"OS/2 24-bit", MakeBmp(12, 2, 2, 24, 0, {}, bgr24), 24, TPixelFormat::pf24bit},
+        {"OS/2 8-bit", MakeBmp(12, 2, 2, 8, 0, os2Palette, pal8), 8, TPixelFormat::pf8bit},
+        {"V4 32-bit with alpha", MakeBmp(108, 2, 2, 32, 3, {}, bgra32, 0xFF000000u), 32, TPixelFormat::pf32bit},
+        {"V5 24-bit", MakeBmp(124, 2, 2, 24, 0, {}, bgr24), 24, TPixelFormat::pf24bit},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap b;
+        ASSERT_NO_THROW(b.LoadFromBytes(c.file));
+        ASSERT_EQ(b.Width(), 2);
+        ASSERT_EQ(b.Height(), 2);
+        EXPECT_EQ(b.Image().format(), QImage::Format_BGR888);
+        EXPECT_EQ(b.PixelFormat(), c.format);
+        EXPECT_TRUE(Near(At(b, 0, 0), clRed, c.tolerance));
+        EXPECT_TRUE(Near(At(b, 1, 0), clLime, c.tolerance));
+        EXPECT_TRUE(Near(At(b, 0, 1), clBlue, c.tolerance));
+        EXPECT_TRUE(Near(At(b, 1, 1), clWhite, c.tolerance));
+
+        const QString path = dir.filePath("p.bmp");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.file);
+        f.close();
+        EXPECT_EQ(BmpBitCount(path), c.bits);
+        TBitmap fromFile;
+        fromFile.LoadFromFile(path);
+        EXPECT_EQ(fromFile.Image(), b.Image());
+    }
+}
+
+TEST(BmpRead, OneBitPicture) {
+    // 1-bit rows are padded to 4 bytes; pixel bits from the top bit. Palette: black, white.
+    const QByteArray pixels = Bytes({0x40, 0, 0, 0, 0x80, 0, 0, 0});  // bottom row: white, black; top: black, white
+    TBitmap b;
+    b.LoadFromBytes(MakeBmp(40, 2, 2, 1, 0, Bytes({0, 0, 0, 0, 255, 255, 255, 0}), pixels));
+    EXPECT_EQ(b.PixelFormat(), TPixelFormat::pf1bit);
+    EXPECT_EQ(At(b, 0, 0), clWhite);
+    EXPECT_EQ(At(b, 1, 0), clBlack);
+    EXPECT_EQ(At(b, 0, 1), clBlack);
+    EXPECT_EQ(At(b, 1, 1), clWhite);
+}
+
+TEST(BmpRead, PixelsThatAnRleFileSkipsArePaletteColourZero) {
+    // 4 x 4, only two pixels of the bottom row set, then end of bitmap: the rest must not be stale memory.
+    TBitmap b;
+    b.LoadFromBytes(MakeBmp(40, 4, 4, 8, 1, kPalette, Bytes({2, 3, 0, 1})));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(At(b, x, y), (y == 3 && x < 2) ? clWhite : clRed) << x << "," << y;
+}
+
+TEST(BmpRead, DamagedFilesRaiseAndLeaveTheBitmapUnchanged) {
+    const QByteArray good = MakeBmp(40, 2, 2, 24, 0, {}, QByteArray(16, '\x40'));
+    QByteArray wrongPlanes = good;
+    wrongPlanes[26] = 2;
+    QByteArray badHeaderSize = good;
+    badHeaderSize[14] = 41;
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"not a BMP", QByteArray("GIF89a-------------------------------------------------------")},
+        {"header only", good.left(30)},
+        {"rows cut short", good.left(good.size() - 1)},
+        {"palette cut short", MakeBmp(40, 2, 2, 8, 0, kPalette.left(8), QByteArray())},
+        {"two planes", wrongPlanes},
+        {"unknown header size", badHeaderSize},
+        {"RLE8 on a 24-bit picture", MakeBmp(40, 2, 2, 24, 1, {}, QByteArray(16, '\0'))},
+        {"zero width", MakeBmp(40, 0, 2, 24, 0, {}, QByteArray(16, '\0'))},
+        {"zero height", MakeBmp(40, 2, 0, 24, 0, {}, QByteArray(16, '\0'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap b(3, 1);
+        b.Canvas().SetPixel(1, 0, clRed);
+        const QImage before = b.Image().copy();
+        EXPECT_THROW(b.LoadFromBytes(c.file), EInvalidGraphic);
+        EXPECT_EQ(b.Image(), before);
+    }
+}
+
+TEST(BmpRead, PictureTooLargeToHoldIsRefusedBeforeAllocating) {
+    // An RLE header claiming 60000 x 60000 pixels (10 GB at 24 bits) in a few bytes.
+    TBitmap b(1, 1);
+    EXPECT_THROW(b.LoadFromBytes(MakeBmp(40, 60000, 60000, 8, 1, kPalette, Bytes({0, 1}))), EOutOfResources);
+    EXPECT_EQ(b.Width(), 1);
+}
+
+TEST(BmpRead, LargePictureBeyondQtsOwnReaderLimitLoads) {
+    // 6000 x 6000 needs 144 MB in the reader's 32-bit format, more than Qt's default limit of 128 MB.
+    TBitmap big(6000, 6000);
+    big.Canvas().SetPixel(5999, 0, clBlue);
+    TBitmap b;
+    ASSERT_NO_THROW(b.LoadFromBytes(big.SaveToBytes()));
+    EXPECT_EQ(b.Width(), 6000);
+    EXPECT_EQ(At(b, 5999, 0), clBlue);
+    EXPECT_EQ(At(b, 0, 5999), clWhite);
+}
+
+TEST(BmpRead, FileErrors) {
+    QTemporaryDir dir;
+    TBitmap b;
+    try {
+        b.LoadFromFile(dir.filePath("missing.bmp"));
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file " + dir.filePath("missing.bmp"));
+    }
+    QDir(dir.path()).mkdir("folder.bmp");
+    EXPECT_THROW(b.LoadFromFile(dir.filePath("folder.bmp")), EFOpenError);
+    EXPECT_THROW(BmpBitCount(dir.filePath("missing.bmp")), EFOpenError);
+}
+
+TEST(BmpWrite, TwentyFourBitFileHasExactHeaderAndBottomUpPaddedRows) {
+    TBitmap b(3, 2);
+    TCanvas& c = b.Canvas();
+    c.SetPixel(0, 0, RGB(1, 2, 3));
+    c.SetPixel(1, 0, RGB(4, 5, 6));
+    c.SetPixel(2, 0, RGB(7, 8, 9));
+    c.SetPixel(0, 1, RGB(10, 11, 12));
+    c.SetPixel(1, 1, RGB(13, 14, 15));
+    c.SetPixel(2, 1, RGB(16, 17, 18));
+    const QByteArray expected = Bytes({
+        'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,         // file header: size 78, data at 54
+        40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,        // info header: 3 x 2, 1 plane, 24 bits
+        0, 0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,         // BI_RGB, 24 bytes of rows, no resolution
+        0, 0, 0, 0, 0, 0, 0, 0,                                  // no palette colours
+        12, 11, 10, 15, 14, 13, 18, 17, 16, 0, 0, 0,             // bottom row first, blue green red, padding 0
+        3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0,
+    });
+    EXPECT_EQ(b.SaveToBytes(), expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.bmp");
+    b.SaveToFile(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), expected);
+    EXPECT_EQ(BmpBitCount(path), 24);
+    TBitmap back;
+    back.SetPixelFormat(TPixelFormat::pf8bit);
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.Image(), b.Image());
+    EXPECT_EQ(back.PixelFormat(), TPixelFormat::pf24bit);
+}
+
+TEST(BmpWrite, UnwritablePlaceRaisesCreateError) {
+    QTemporaryDir dir;
+    TBitmap b(2, 2);
+    EXPECT_THROW(b.SaveToFile(dir.filePath("no/such/folder/x.bmp")), EFCreateError);
+}
