@@ -2,10 +2,21 @@
 
 #include "CodePage.h"
 #include "Exceptions.h"
+#include "FileSystem.h"
+#include "Graphics.h"
+#include "ImageList.h"
+#include "Jpeg.h"
+#include "ListView.h"
 #include "StructuredStorage.h"
+#include "UnitPictureHelpers.h"
+
+#include <QImage>
+#include <QPainter>
+#include <vector>
 
 namespace {
 
+using platform::TBitmap;
 using platform::TStorage;
 
 const QString kSmallImage = QStringLiteral("SmallImage");
@@ -30,6 +41,40 @@ QByteArray ReadPasswordRecord(const QString& FileName) {
     const QByteArray stored = album.OpenStorage(kPassWord).ReadStream(kPassWordValue, kPasswordBytes);
     return TrimBytes(stored);
 }
+
+// The name as the album list holds it: passed through code page 936 and back, so that a name the code page
+// cannot hold reads differently and its full picture is not found.
+QString ThroughCodePage(const QString& name) { return platform::FromGbk(platform::ToGbk(name)); }
+
+// One tile of the list's size for a thumbnail: the thumbnail itself, or a larger one scaled to fit and centred
+// on the list's background. A smaller one is refused, as the image list refuses it.
+TBitmap FitTile(const TBitmap& thumbnail, int width, int height) {
+    if (thumbnail.Width() < width || thumbnail.Height() < height)
+        throw platform::EInvalidGraphicOperation(QStringLiteral("Invalid image size"));
+    if (thumbnail.Width() == width && thumbnail.Height() == height) return thumbnail;
+    const QImage scaled = thumbnail.Image().scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage tile(width, height, QImage::Format_RGB32);
+    tile.fill(platform::ToQColor(platform::clBtnFace));
+    {
+        QPainter painter(&tile);
+        painter.drawImage((width - scaled.width()) / 2, (height - scaled.height()) / 2, scaled);
+    }
+    TBitmap result;
+    result.AssignImage(tile);
+    return result;
+}
+
+// Suspends a list view's redrawing for a scope.
+class UpdateGuard {
+public:
+    explicit UpdateGuard(platform::TListView& view) : view_(view) { view_.BeginUpdate(); }
+    ~UpdateGuard() { view_.EndUpdate(); }
+    UpdateGuard(const UpdateGuard&) = delete;
+    UpdateGuard& operator=(const UpdateGuard&) = delete;
+
+private:
+    platform::TListView& view_;
+};
 
 }  // namespace
 
@@ -60,6 +105,11 @@ TSSPImageFileList& SSPImageFileList() {
     return list;
 }
 
+platform::TJPEGImage& SSPJpegImage() {
+    static platform::TJPEGImage jpeg;
+    return jpeg;
+}
+
 // ---- Password record ----
 
 bool SSPHasPassword(const QString& FileName) { return ReadPasswordRecord(FileName) != kNoPassWord; }
@@ -67,4 +117,36 @@ bool SSPHasPassword(const QString& FileName) { return ReadPasswordRecord(FileNam
 bool SSPCheckPassword(const QString& FileName, const QString& Password) {
     const QByteArray typed = TrimBytes(platform::ToGbk(Password).left(kPasswordBytes));
     return ReadPasswordRecord(FileName) == typed;
+}
+
+// ---- Pictures ----
+
+void SSPReadSmallImages(const QString& FileName, platform::TImageList& ImageList, platform::TListView& ListView) {
+    const TStorage album = TStorage::OpenFile(FileName);
+    const TStorage small = album.OpenStorage(kSmallImage);
+
+    // Everything is read before anything is shown, so that a failure leaves the three lists as they were and
+    // item i always belongs to picture i.
+    QStringList names;
+    std::vector<TBitmap> tiles;
+    TBitmap work;
+    for (const platform::TStorageElement& element : small.Elements()) {
+        if (element.Type != platform::TStorageElementType::Stream) continue;
+        work.LoadFromBytes(small.ReadStream(element));
+        tiles.push_back(FitTile(work, ImageList.Width(), ImageList.Height()));
+        names.append(ThroughCodePage(element.Name));
+    }
+
+    TSSPImageFileList& list = SSPImageFileList();
+    list.SetFileName(FileName);
+    list.Clear();
+    for (const QString& name : names) list.Add(name);
+
+    const UpdateGuard guard(ListView);
+    ImageList.Clear();
+    ListView.Clear();
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const int index = ImageList.Add(tiles[i]);
+        ListView.AddItem(names[qsizetype(i)], index);
+    }
 }

@@ -3,10 +3,16 @@
 #include "AlbumBuilder.h"
 #include "CodePage.h"
 #include "Exceptions.h"
+#include "Graphics.h"
+#include "ImageList.h"
+#include "Jpeg.h"
+#include "ListView.h"
+#include "StructuredStorage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <glib.h>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -39,6 +45,65 @@ QString OleErrorOf(const std::function<void()>& f) {
     }
     return QStringLiteral("<no EOleSysError>");
 }
+
+// A BMP file of a w x h picture in one colour.
+QByteArray Bmp(int w, int h, TColor colour) {
+    TBitmap bitmap(w, h);
+    bitmap.Canvas().Brush.Color = colour;
+    bitmap.Canvas().FillRect(QRect(0, 0, w, h));
+    return bitmap.SaveToBytes();
+}
+
+// A JPEG file of a w x h picture in one colour.
+QByteArray Jpeg(int w, int h, TColor colour) {
+    TBitmap bitmap(w, h);
+    bitmap.Canvas().Brush.Color = colour;
+    bitmap.Canvas().FillRect(QRect(0, 0, w, h));
+    TJPEGImage jpeg;
+    jpeg.Assign(bitmap);
+    jpeg.Compress();
+    return jpeg.Data();
+}
+
+// Colours within the rounding of JPEG compression.
+bool Near(TColor a, TColor b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 4 && std::abs(GetGValue(a) - GetGValue(b)) <= 4 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 4;
+}
+
+TColor PixelOf(const QPixmap& pixmap, int x, int y) { return FromQColor(pixmap.toImage().pixelColor(x, y)); }
+
+// What the three thumbnail lists show, in a form tests can compare.
+struct Shown {
+    QString fileName;
+    QStringList names;
+    QStringList captions;
+    std::vector<int> imageIndexes;
+    std::vector<TColor> tileCentres;
+
+    bool operator==(const Shown&) const = default;
+};
+
+// The thumbnail lists Lumora's browse window passes to the reader.
+struct ThumbnailLists {
+    TImageList images{80, 80};
+    TListView view;
+
+    ThumbnailLists() { view.SetLargeImages(&images); }
+
+    Shown Now() const {
+        Shown shown;
+        const TSSPImageFileList& list = SSPImageFileList();
+        shown.fileName = list.FileName();
+        for (int i = 0; i < list.Count(); ++i) shown.names << list.Get(i);
+        for (int i = 0; i < view.Count(); ++i) {
+            shown.captions << view.Caption(i);
+            shown.imageIndexes.push_back(view.ImageIndex(i));
+        }
+        for (int i = 0; i < images.Count(); ++i) shown.tileCentres.push_back(PixelOf(images.Pixmap(i), 40, 40));
+        return shown;
+    }
+};
 
 }  // namespace
 
@@ -157,9 +222,170 @@ TEST_F(AlbumTest, MissingPasswordRecordOrUnreadableAlbumRaises) {
     EXPECT_EQ(OleErrorOf([&] { SSPHasPassword(paths[0]); }), QStringLiteral("\"PassWord\" not found in %1").arg(paths[0]));
 }
 
+// Every message that Qt or GLib (libgsf) logs while it lives.
+class LogRecorder {
+public:
+    LogRecorder() {
+        instance = this;
+        previousQt_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            instance->texts << text;
+        });
+        previousGlib_ = g_log_set_default_handler(
+            [](const gchar*, GLogLevelFlags, const gchar* text, gpointer) { instance->texts << QString::fromUtf8(text); },
+            nullptr);
+    }
+    ~LogRecorder() {
+        qInstallMessageHandler(previousQt_);
+        g_log_set_default_handler(previousGlib_, nullptr);
+        instance = nullptr;
+    }
+    QStringList texts;
+
+private:
+    static inline LogRecorder* instance = nullptr;
+    QtMessageHandler previousQt_;
+    GLogFunc previousGlib_;
+};
+
+TEST_F(AlbumTest, TypedPasswordNeverReachesTheLogOrAnErrorText) {
+    const QString typed = QStringLiteral("TopSecret1");
+    const QString good = Save(AlbumBuilder("Other"), QStringLiteral("good.ssp"));
+    const QByteArray bytes = AlbumBuilder("Other").Bytes();
+    const QString cut = SaveBytes(bytes.left(bytes.size() / 3), QStringLiteral("cut.ssp"));
+    LogRecorder log;
+    EXPECT_FALSE(SSPCheckPassword(good, typed));
+    const QString error = OleErrorOf([&] { SSPCheckPassword(cut, typed); });
+    EXPECT_NE(error, "<no EOleSysError>");
+    EXPECT_FALSE(error.contains(typed));
+    for (const QString& text : log.texts) EXPECT_FALSE(text.contains(typed)) << text.toStdString();
+}
+
 TEST_F(AlbumTest, ReadOnlyAlbumOpens) {
     const QString path = Save(AlbumBuilder("Secret"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     EXPECT_TRUE(SSPHasPassword(path));
     EXPECT_TRUE(SSPCheckPassword(path, QStringLiteral("Secret")));
+}
+
+// ---- Thumbnails ----
+
+TEST_F(AlbumTest, ThumbnailsComeInTheAlbumsOrderWithCaptionsAndTiles) {
+    AlbumBuilder album;
+    album.Picture(QStringLiteral("c.jpg"), Bmp(80, 80, clBlue), Jpeg(8, 8, clBlue));
+    album.Storage({"SmallImage", "B_dir"});  // a storage between two streams
+    album.Stream({"SmallImage", "B_dir", "x.bmp"}, Bmp(80, 80, clWhite));
+    album.Picture(QStringLiteral("A.bmp"), Bmp(80, 80, clRed), Bmp(8, 8, clRed));
+    album.Picture(QStringLiteral("风景.JPG"), Bmp(80, 80, clLime), Jpeg(8, 8, clLime));
+    album.Picture(QStringLiteral("dd.gif"), Bmp(80, 80, clSilver), "GIF89a");
+    const QString path = Save(album);
+
+    ThumbnailLists lists;
+    SSPImageFileList().SetItemIndex(3);
+    SSPReadSmallImages(path, lists.images, lists.view);
+
+    // The compound file's own order (names by length, then by their upper-case letters), not the writer's.
+    const QStringList order{"A.bmp", "c.jpg", "dd.gif", "风景.JPG"};
+    QStringList listed;
+    for (const auto& e : TStorage::OpenFile(path).OpenStorage(QStringLiteral("SmallImage")).Elements())
+        if (e.Type == TStorageElementType::Stream) listed << e.Name;
+    ASSERT_EQ(listed, order);
+
+    const Shown shown = lists.Now();
+    EXPECT_EQ(shown.fileName, path);
+    EXPECT_EQ(shown.names, order);
+    EXPECT_EQ(shown.captions, order);
+    EXPECT_EQ(shown.imageIndexes, std::vector<int>({0, 1, 2, 3}));
+    EXPECT_EQ(shown.tileCentres, std::vector<TColor>({clRed, clBlue, clSilver, clLime}));
+    EXPECT_EQ(SSPImageFileList().ItemIndex(), -1);
+    EXPECT_EQ(lists.view.selectedItems().size(), 0);
+}
+
+TEST_F(AlbumTest, LargerThumbnailIsScaledIntoOneTile) {
+    AlbumBuilder album;
+    album.Picture(QStringLiteral("wide.bmp"), Bmp(160, 80, clBlue), Bmp(8, 8, clBlue));
+    album.Picture(QStringLiteral("tall.bmp"), Bmp(90, 300, clRed), Bmp(8, 8, clRed));
+    ThumbnailLists lists;
+    SSPReadSmallImages(Save(album), lists.images, lists.view);
+
+    ASSERT_EQ(lists.images.Count(), 2);
+    EXPECT_EQ(lists.view.Count(), 2);
+    const QPixmap& tall = lists.images.Pixmap(0);
+    const QPixmap& wide = lists.images.Pixmap(1);
+    EXPECT_EQ(wide.size(), QSize(80, 80));
+    EXPECT_EQ(PixelOf(wide, 0, 40), clBlue);
+    EXPECT_EQ(PixelOf(wide, 79, 40), clBlue);
+    EXPECT_EQ(PixelOf(wide, 40, 5), clBtnFace) << "the 80 x 40 picture is centred on the tile";
+    EXPECT_EQ(PixelOf(wide, 40, 74), clBtnFace);
+    EXPECT_EQ(PixelOf(tall, 40, 0), clRed);
+    EXPECT_EQ(PixelOf(tall, 40, 79), clRed);
+    EXPECT_EQ(PixelOf(tall, 5, 40), clBtnFace);
+}
+
+TEST_F(AlbumTest, EmptyAlbumEmptiesTheListsAndKeepsItsPath) {
+    ThumbnailLists lists;
+    AlbumBuilder first;
+    first.Picture(QStringLiteral("a.bmp"), Bmp(80, 80, clRed), Bmp(8, 8, clRed));
+    SSPReadSmallImages(Save(first, QStringLiteral("first.ssp")), lists.images, lists.view);
+    ASSERT_EQ(lists.view.Count(), 1);
+
+    const QString empty = Save(AlbumBuilder(), QStringLiteral("empty.ssp"));
+    SSPReadSmallImages(empty, lists.images, lists.view);
+    EXPECT_EQ(lists.Now(), Shown{empty});
+}
+
+TEST_F(AlbumTest, FailedReadLeavesAllThreeListsAsTheyWere) {
+    ThumbnailLists lists;
+    AlbumBuilder good;
+    good.Picture(QStringLiteral("a.bmp"), Bmp(80, 80, clRed), Bmp(8, 8, clRed));
+    good.Picture(QStringLiteral("b.bmp"), Bmp(80, 80, clBlue), Bmp(8, 8, clBlue));
+    const QString goodPath = Save(good, QStringLiteral("good.ssp"));
+    SSPReadSmallImages(goodPath, lists.images, lists.view);
+    const Shown before = lists.Now();
+    ASSERT_EQ(before.names.size(), 2);
+
+    AlbumBuilder small;  // the third thumbnail is smaller than a tile
+    small.Picture(QStringLiteral("a.bmp"), Bmp(80, 80, clLime), {});
+    small.Picture(QStringLiteral("b.bmp"), Bmp(80, 80, clLime), {});
+    small.Picture(QStringLiteral("cc.bmp"), Bmp(40, 40, clLime), {});
+    small.Picture(QStringLiteral("ddd.bmp"), Bmp(80, 80, clLime), {});
+    AlbumBuilder notBmp;
+    notBmp.Picture(QStringLiteral("a.jpg"), Jpeg(80, 80, clLime), {});
+    CompoundFileBuilder noSmallImage;
+    noSmallImage.Stream({"PassWord", "PassWordValue"}, "NoPassWord");
+    QByteArray big = AlbumBuilder().Picture(QStringLiteral("a.bmp"), Bmp(200, 200, clLime), {}).Bytes();
+    QByteArray overwritten = big;
+    overwritten.replace(512, overwritten.size() - 1024, QByteArray(overwritten.size() - 1024, '\xA5'));
+
+    const struct {
+        QString path;
+        const char* error;
+    } cases[] = {
+        {Save(small, QStringLiteral("small.ssp")), "Invalid image size"},
+        {Save(notBmp, QStringLiteral("notbmp.ssp")), nullptr},
+        {Save(noSmallImage, QStringLiteral("nosmall.ssp")), nullptr},
+        {SaveBytes("Not an album, only text.\n", QStringLiteral("text.ssp")), nullptr},
+        {SaveBytes(big.left(big.size() / 2), QStringLiteral("truncated.ssp")), nullptr},
+        {SaveBytes(overwritten, QStringLiteral("overwritten.ssp")), nullptr},
+        {dir_.filePath(QStringLiteral("missing.ssp")), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            SSPReadSmallImages(c.path, lists.images, lists.view);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Exception& e) {
+            if (c.error) EXPECT_EQ(e.Message(), c.error);
+        }
+        EXPECT_EQ(lists.Now(), before);
+    }
+}
+
+TEST_F(AlbumTest, ReadOnlyAlbumShowsItsThumbnails) {
+    AlbumBuilder album;
+    album.Picture(QStringLiteral("a.bmp"), Bmp(80, 80, clRed), Bmp(8, 8, clRed));
+    const QString path = Save(album);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ThumbnailLists lists;
+    SSPReadSmallImages(path, lists.images, lists.view);
+    EXPECT_EQ(lists.Now().captions, QStringList{"a.bmp"});
 }
