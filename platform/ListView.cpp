@@ -16,7 +16,7 @@ TListView::TListView(QWidget* parent) : QListWidget(parent) {
     setFlow(QListView::LeftToRight);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(true);
-    setUniformItemSizes(true);
+    setTextElideMode(Qt::ElideMiddle);
 }
 
 void TListView::SetLargeImages(TImageList* images) {

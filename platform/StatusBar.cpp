@@ -86,9 +86,13 @@ void TProgressBar::SetPosition(int value) {
 void TProgressBar::Update() {
     // Qt shows a busy indicator when minimum equals maximum; the class library shows an empty bar.
     const int hi = std::max(max_, min_ + 1);
+    const auto filled = [&] { return qint64(width()) * (value() - minimum()) / std::max(1, maximum() - minimum()); };
+    const qint64 before = filled();
     setRange(min_, hi);
     setValue(std::clamp(position_, min_, hi));
-    if (isVisible()) repaint();
+    // Painted at once, as a loop that never returns to the event loop still shows its progress; but only
+    // when the bar grows by a pixel, so a routine reporting every row of a large picture stays cheap.
+    if (isVisible() && filled() != before) repaint();
 }
 
 }  // namespace platform

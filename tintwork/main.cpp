@@ -1,15 +1,10 @@
-// Tintwork: the program's window comes with its own work; for now it starts and shows an empty window.
+// Tintwork: the picture editor that Lumora starts with one picture path.
 #include "Application.h"
-
-#include <QWidget>
+#include "Tintwork.h"
 
 int main(int argc, char** argv) {
     platform::GuardedApplication app(argc, argv);
-    platform::Application().SetTitle(QStringLiteral("Tintwork 1.0"));
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Tintwork 1.0"));
-    window.resize(808, 580);
-    window.show();
-    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
-    return app.exec();
+    TTintworkProgram program;
+    program.Start(QCoreApplication::arguments().mid(1));
+    return program.Run();
 }

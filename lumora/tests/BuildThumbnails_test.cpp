@@ -40,16 +40,6 @@ QString ErrorText(const QString& path) {
     return "读取文件：" + path + "时发生错误！\r该文件不是标准格式的文件，或者该文件已经被损坏！";
 }
 
-// Records the boxes and, as each one shows, what the window looked like while it was up.
-class WatchingMessages : public ScriptedMessages {
-public:
-    std::function<void()> onShow;
-    int Show(const MessageRequest& request) override {
-        if (onShow) onShow();
-        return ScriptedMessages::Show(request);
-    }
-};
-
 bool Near(TColor a, TColor b) {
     return std::abs(GetRValue(a) - GetRValue(b)) <= 24 && std::abs(GetGValue(a) - GetGValue(b)) <= 24 &&
            std::abs(GetBValue(a) - GetBValue(b)) <= 24;
@@ -69,7 +59,7 @@ protected:
     // The colour of the middle of tile i, where the picture is.
     TColor TileCentre(int i) const { return FromQColor(form->ImageList1->Pixmap(i).toImage().pixelColor(40, 40)); }
 
-    WatchingMessages messages;
+    ScriptedMessages messages;
     QTemporaryDir dir;
     QString root;
     std::unique_ptr<TFormBrowse> form;
@@ -102,9 +92,10 @@ TEST_F(ThumbnailBuild, FivePicturesWithOneDamaged) {
         int tiles;
     };
     std::vector<Seen> seen;
-    messages.onShow = [&] {
+    messages.OnShow = [&](const MessageRequest&) {
         seen.push_back({form->ProgressBar->Visible(), form->ProgressBar->Max(), form->ProgressBar->Position(),
                         form->Enabled(), form->Ready(), form->close(), Screen().Cursor(), form->ImageList1->Count()});
+        return 0;
     };
     // Pending events run after each picture, and closing the window then is refused.
     int tilesWhenEventsRan = -1;
@@ -210,4 +201,31 @@ TEST_F(ThumbnailBuild, ReopeningReplacesTheThumbnailsAndAFolderWithoutPicturesSh
     EXPECT_EQ(ImageFileList->Count(), 0);
     ASSERT_EQ(form->ListView2->Count(), 1);
     EXPECT_EQ(form->ListView2->Caption(0), "..");
+}
+
+TEST_F(ThumbnailBuild, OpeningAnotherFolderDuringTheBuildDoesNothing) {
+    WriteBytes(root + "/bad.jpg", "not a picture");
+    SaveJpeg(Solid(20, 20, clRed), root + "/good.jpg");
+    QTemporaryDir other;
+    SaveJpeg(Solid(20, 20, clRed), other.path() + "/x.jpg");
+    messages.OnShow = [&](const MessageRequest&) {
+        form->OpenFolder(other.path());
+        form->Edit1->setText(other.path());
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        return 0;
+    };
+    form->OpenFolder(root);
+    EXPECT_EQ(messages.Shown().size(), 1u);  // no "folder does not exist" box either
+    EXPECT_EQ(ImageFileList->Files(), QStringList{root + "/good.jpg"});
+    EXPECT_EQ(form->ListView1->Caption(0), "good.jpg<X>");
+}
+
+TEST_F(ThumbnailBuild, WindowComesBackUsableWhenTheBuildFails) {
+    WriteBytes(root + "/bad.jpg", "not a picture");
+    messages.OnShow = [](const MessageRequest&) -> int { throw std::runtime_error("box failed"); };
+    EXPECT_THROW(form->OpenFolder(root), std::runtime_error);
+    EXPECT_TRUE(form->Enabled());
+    EXPECT_TRUE(form->Ready());
+    EXPECT_EQ(Screen().Cursor(), TCursor::crDefault);
+    EXPECT_TRUE(form->ProgressBar->isHidden());
 }

@@ -1,0 +1,122 @@
+// Speed of Tintwork's pixel routines on a 24-megapixel picture, each beside a plain memory copy of the
+// same picture measured in the same run, so the ratio shows how far a routine is from the memory limit.
+// Run by hand: build/bench/tintwork_bench [repetitions]
+#include "Unit3.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using platform::TBitmap;
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+class NullProgress : public platform::TProgressSink {
+public:
+    void SetMin(int v) override { min_ = v; }
+    void SetMax(int v) override { max_ = v; }
+    void SetPosition(int v) override { position_ = v; }
+    void SetVisible(bool v) override { visible_ = v; }
+    int Min() const override { return min_; }
+    int Max() const override { return max_; }
+    int Position() const override { return position_; }
+    bool Visible() const override { return visible_; }
+
+private:
+    int min_ = 0, max_ = 0, position_ = 0;
+    bool visible_ = false;
+};
+
+// A photograph-like picture: smooth gradients with some noise.
+void FillPicture(TBitmap& picture) {
+    unsigned state = 12345;
+    for (int y = 0; y < picture.Height(); ++y) {
+        std::uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 28);
+            row[3 * x] = std::uint8_t((x / 24 + noise) & 0xFF);
+            row[3 * x + 1] = std::uint8_t((y / 16 + noise) & 0xFF);
+            row[3 * x + 2] = std::uint8_t(((x + y) / 40 + noise) & 0xFF);
+        }
+    }
+}
+
+void CopyPixels(const TBitmap& from, TBitmap& to) {
+    for (int y = 0; y < from.Height(); ++y) std::memcpy(to.ScanLine(y), from.ScanLine(y), size_t(from.BytesPerLine()));
+}
+
+double Seconds(const std::function<void()>& fn) {
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    TBitmap pristine(kWidth, kHeight);
+    FillPicture(pristine);
+    TBitmap picture(kWidth, kHeight);
+    TBitmap destination(kWidth, kHeight);
+    CopyPixels(pristine, picture);     // touch every page before timing
+    CopyPixels(pristine, destination);
+    NullProgress progress;
+    const double megapixels = double(kWidth) * kHeight / 1e6;
+
+    // Baseline: one memcpy of the whole pixel buffer into another (reads and writes every byte once,
+    // as an in-place routine does).
+    const size_t bytes = size_t(pristine.BytesPerLine()) * size_t(kHeight);
+    std::vector<std::uint8_t> a(bytes, 1), b(bytes, 2);
+    double copyBest = 1e9;
+    for (int i = 0; i < repetitions + 2; ++i)
+        copyBest = std::min(copyBest, Seconds([&] { std::memcpy(b.data(), a.data(), bytes); }));
+    const double copyRate = megapixels / copyBest;
+    std::printf("picture %d x %d (%.1f MP), best of %d runs\n", kWidth, kHeight, megapixels, repetitions);
+    std::printf("%-26s %9s %10s %8s\n", "routine", "ms", "MP/s", "copy/x");
+    std::printf("%-26s %9.1f %10.1f %8.2f\n", "memcpy (baseline)", copyBest * 1e3, copyRate, 1.0);
+
+    const std::vector<std::pair<std::string, std::function<void()>>> routines = {
+        {"RGBChange", [&] { RGBChange(picture, 20, -10, 5, progress); }},
+        {"RGBChangePreview", [&] { RGBChangePreview(pristine, destination, 20, -10, 5); }},
+        {"BrightnessChange", [&] { BrightnessChange(picture, 30, progress); }},
+        {"BrightnessChangePreview", [&] { BrightnessChangePreview(pristine, destination, 30); }},
+        {"ContrastChange 0", [&] { ContrastChange(picture, 0, progress); }},
+        {"ContrastChange 1", [&] { ContrastChange(picture, 1, progress); }},
+        {"SaturationChange", [&] { SaturationChange(picture, 300, progress); }},
+        {"SaturationChangePreview", [&] { SaturationChangePreview(pristine, destination, 300); }},
+        {"GrayAverage", [&] { GrayAverage(picture, progress); }},
+        {"GrayWeightAverage", [&] { GrayWeightAverage(picture, progress); }},
+        {"EffectInvert", [&] { EffectInvert(picture, progress); }},
+        {"EffectExposure", [&] { EffectExposure(picture, progress); }},
+        {"EffectEmboss", [&] { EffectEmboss(picture, progress); }},
+        {"EffectEngrave", [&] { EffectEngrave(picture, progress); }},
+        {"EffectBlur", [&] { EffectBlur(picture, progress); }},
+        {"EffectSharpen", [&] { EffectSharpen(picture, progress); }},
+        {"EffectPurple", [&] { EffectPurple(picture, progress); }},
+        {"EffectGhost", [&] { EffectGhost(picture, progress); }},
+    };
+    std::vector<std::pair<std::string, std::function<void()>>> all = routines;
+    for (std::uint32_t index = 0; index <= 21; ++index)
+        all.emplace_back("OtherEffect " + std::to_string(index), [&, index] { OtherEffect(picture, index, progress); });
+
+    for (const auto& [name, run] : all) {
+        double best = 1e9;
+        for (int i = 0; i < repetitions; ++i) {
+            CopyPixels(pristine, picture);
+            best = std::min(best, Seconds(run));
+        }
+        const double rate = megapixels / best;
+        std::printf("%-26s %9.1f %10.1f %8.2f\n", name.c_str(), best * 1e3, rate, copyRate / rate);
+    }
+    return 0;
+}
