@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "FileSystem.h"
 #include "Graphics.h"
+#include "Image.h"
 #include "ImageList.h"
 #include "Jpeg.h"
 #include "ListView.h"
@@ -148,5 +149,25 @@ void SSPReadSmallImages(const QString& FileName, platform::TImageList& ImageList
     for (size_t i = 0; i < tiles.size(); ++i) {
         const int index = ImageList.Add(tiles[i]);
         ListView.AddItem(names[qsizetype(i)], index);
+    }
+}
+
+void SSPReadLargeImage(const QString& FileName, const QString& ImageName, platform::TImage& Image) {
+    const TStorage album = TStorage::OpenFile(FileName);
+    const TStorage large = album.OpenStorage(kLargeImage);
+    const QString extension = platform::LowerExtension(ImageName);
+    if (extension == QStringLiteral(".bmp")) {
+        TBitmap bitmap;
+        bitmap.LoadFromBytes(large.ReadStream(ImageName));
+        Image.SetPicture(bitmap);
+    } else if (IsJpegFile(ImageName)) {
+        platform::TJPEGImage& jpeg = SSPJpegImage();
+        jpeg.LoadFromBytes(large.ReadStream(ImageName));
+        // Decoded here, so that a damaged picture fails now and not later while it is painted.
+        TBitmap decoded;
+        jpeg.AssignTo(decoded);
+        Image.SetPicture(decoded);
+    } else {
+        large.ReadStream(ImageName, 0);  // a missing stream fails whatever its extension
     }
 }

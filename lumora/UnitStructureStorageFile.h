@@ -10,6 +10,7 @@ namespace platform {
 class TImageList;
 class TListView;
 class TJPEGImage;
+class TImage;
 }  // namespace platform
 
 // The pictures of the open album by name, in the album's order, with a current position that wraps around
@@ -62,3 +63,7 @@ bool SSPCheckPassword(const QString& FileName, const QString& Password);
 // order: entry, tile and item i are picture i. All three change only when every thumbnail was read; on a
 // failure they keep what they held.
 void SSPReadSmallImages(const QString& FileName, platform::TImageList& ImageList, platform::TListView& ListView);
+
+// Loads the full picture ImageName into Image: a bitmap for ".bmp", a decoded JPEG picture for ".jpg" and
+// ".jpeg" (letter case ignored); any other extension loads nothing and leaves Image as it was.
+void SSPReadLargeImage(const QString& FileName, const QString& ImageName, platform::TImage& Image);

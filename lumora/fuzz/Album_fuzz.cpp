@@ -1,5 +1,5 @@
 // Fuzz target of the album reader: every input is written to an album file, then read as Lumora reads it
-// (password record, thumbnails). Errors are expected; crashes, leaks and undefined
+// (password record, thumbnails, every full picture). Errors are expected; crashes, leaks and undefined
 // behaviour are not.
 //
 // An empty or missing corpus folder given as the first argument is first filled with a few valid albums,
@@ -7,6 +7,7 @@
 #include "AlbumBuilder.h"
 #include "Exceptions.h"
 #include "Graphics.h"
+#include "Image.h"
 #include "ImageList.h"
 #include "Jpeg.h"
 #include "ListView.h"
@@ -29,6 +30,7 @@ struct Harness {
     QString album;
     std::unique_ptr<platform::TImageList> images;
     std::unique_ptr<platform::TListView> view;
+    std::unique_ptr<platform::TImage> image;
 };
 
 Harness* harness = nullptr;
@@ -86,6 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     harness->images = std::make_unique<platform::TImageList>(80, 80);
     harness->view = std::make_unique<platform::TListView>();
     harness->view->SetLargeImages(harness->images.get());
+    harness->image = std::make_unique<platform::TImage>();
 
     for (int i = 1; i < *argc; ++i) {
         if ((*argv)[i][0] == '-') continue;
@@ -113,6 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         SSPReadSmallImages(album, *harness->images, *harness->view);
     } catch (const platform::Exception&) {
+    }
+    const TSSPImageFileList& list = SSPImageFileList();
+    for (int i = 0; i < list.Count(); ++i) {
+        try {
+            SSPReadLargeImage(album, list.Get(i), *harness->image);
+        } catch (const platform::Exception&) {
+        }
     }
     return 0;
 }

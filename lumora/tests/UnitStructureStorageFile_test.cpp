@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "Exceptions.h"
 #include "Graphics.h"
+#include "Image.h"
 #include "ImageList.h"
 #include "Jpeg.h"
 #include "ListView.h"
@@ -388,4 +389,99 @@ TEST_F(AlbumTest, ReadOnlyAlbumShowsItsThumbnails) {
     ThumbnailLists lists;
     SSPReadSmallImages(path, lists.images, lists.view);
     EXPECT_EQ(lists.Now().captions, QStringList{"a.bmp"});
+    TImage image;
+    SSPReadLargeImage(path, QStringLiteral("a.bmp"), image);
+    EXPECT_EQ(image.Picture().Width(), 8);
+}
+
+// ---- Full pictures ----
+
+TEST_F(AlbumTest, FullPictureLoadsByItsExtension) {
+    AlbumBuilder album;
+    album.Picture(QStringLiteral("a.bmp"), Bmp(80, 80, clRed), Bmp(30, 20, clRed));
+    album.Picture(QStringLiteral("B.BMP"), Bmp(80, 80, clRed), Bmp(31, 21, clRed));
+    album.Picture(QStringLiteral("c.JPG"), Bmp(80, 80, clBlue), Jpeg(40, 24, clBlue));
+    album.Picture(QStringLiteral("d.jpeg"), Bmp(80, 80, clLime), Jpeg(16, 48, clLime));
+    album.Picture(QStringLiteral("e.gif"), Bmp(80, 80, clLime), "GIF89a");
+    album.Picture(QStringLiteral("f"), Bmp(80, 80, clLime), Bmp(8, 8, clLime));
+    album.Picture(QStringLiteral("图片.jpg"), Bmp(80, 80, clLime), Jpeg(24, 16, clRed));
+    const QString path = Save(album);
+
+    const struct {
+        const char* name;
+        QSize size;  // empty: nothing loaded
+        TColor colour;
+    } cases[] = {
+        {"a.bmp", {30, 20}, clRed},  {"b.bmp", {31, 21}, clRed},   {"c.JPG", {40, 24}, clBlue},
+        {"d.jpeg", {16, 48}, clLime}, {"e.gif", {}, 0},            {"f", {}, 0},
+        {"图片.jpg", {24, 16}, clRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TImage image;
+        image.SetPicture(TBitmap(5, 5));
+        SSPReadLargeImage(path, QString::fromUtf8(c.name), image);
+        if (c.size.isEmpty()) {
+            EXPECT_EQ(QSize(image.Picture().Width(), image.Picture().Height()), QSize(5, 5)) << "left as it was";
+        } else {
+            EXPECT_EQ(QSize(image.Picture().Width(), image.Picture().Height()), c.size);
+            EXPECT_TRUE(Near(image.Picture().Canvas().Pixel(c.size.width() / 2, c.size.height() / 2), c.colour));
+        }
+    }
+}
+
+TEST_F(AlbumTest, ChineseNamesSurviveTheListAndNamesOutsideTheCodePageDoNot) {
+    AlbumBuilder album;
+    album.Picture(QStringLiteral("北京风景.jpg"), Bmp(80, 80, clBlue), Jpeg(12, 10, clBlue));
+    album.Picture(QStringLiteral("한.jpg"), Bmp(80, 80, clRed), Jpeg(12, 10, clRed));
+    const QString path = Save(album);
+    ThumbnailLists lists;
+    SSPReadSmallImages(path, lists.images, lists.view);
+    ASSERT_EQ(lists.Now().captions, QStringList({"?.jpg", "北京风景.jpg"}));
+
+    TImage image;
+    SSPReadLargeImage(path, SSPImageFileList().Get(1), image);
+    EXPECT_EQ(image.Picture().Width(), 12);
+    EXPECT_THROW(SSPReadLargeImage(path, SSPImageFileList().Get(0), image), EOleSysError);
+}
+
+TEST_F(AlbumTest, FullPictureFailuresRaiseAndLeaveThePicture) {
+    QByteArray damagedJpeg = Jpeg(64, 64, clBlue);
+    damagedJpeg.truncate(damagedJpeg.size() / 2);
+    AlbumBuilder album;
+    album.Picture(QStringLiteral("cut.jpg"), Bmp(80, 80, clBlue), damagedJpeg);
+    album.Picture(QStringLiteral("text.jpg"), Bmp(80, 80, clBlue), "not a JPEG file");
+    album.Picture(QStringLiteral("text.bmp"), Bmp(80, 80, clBlue), "not a BMP file");
+    album.Stream({"SmallImage", "lost.gif"}, Bmp(80, 80, clBlue));  // no full picture
+    album.Stream({"SmallImage", "lost.jpg"}, Bmp(80, 80, clBlue));
+    const QString path = Save(album);
+    CompoundFileBuilder noLarge;
+    noLarge.Stream({"SmallImage", "a.bmp"}, Bmp(80, 80, clBlue));
+    const QString noLargePath = Save(noLarge, QStringLiteral("nolarge.ssp"));
+
+    const struct {
+        QString path;
+        const char* name;
+        bool ole;  // EOleSysError, else the picture classes' error
+    } cases[] = {
+        {path, "cut.jpg", false},      {path, "text.jpg", false},   {path, "text.bmp", false},
+        {path, "lost.gif", true},      {path, "lost.jpg", true},    {noLargePath, "a.bmp", true},
+        {dir_.filePath(QStringLiteral("missing.ssp")), "a.bmp", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TImage image;
+        TBitmap before(7, 3);
+        before.Canvas().SetPixel(1, 1, clRed);
+        image.SetPicture(before);
+        try {
+            SSPReadLargeImage(c.path, QString::fromUtf8(c.name), image);
+            ADD_FAILURE() << "no error";
+        } catch (const EOleSysError&) {
+            EXPECT_TRUE(c.ole);
+        } catch (const EInvalidGraphic&) {
+            EXPECT_FALSE(c.ole);
+        }
+        EXPECT_EQ(image.Picture().Image(), before.Image());
+    }
 }
