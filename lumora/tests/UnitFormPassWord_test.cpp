@@ -85,8 +85,9 @@ TEST(FormPasswordTest, CancelEscAndTheCloseBoxAllCancel) {
         {"Esc", [](TFormPassword& f) { QTest::keyClick(f.EditPassword, Qt::Key_Escape); }},
         {"close box", [](TFormPassword& f) { f.close(); }},
     };
-    for (const auto& [what, act] : ways) {
-        SCOPED_TRACE(what);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.first);
+        const auto& act = way.second;
         TFormPassword form;
         // After an earlier OK, so that a close box which left the flag alone would show.
         RunModal(form, [&] { form.OKBtnClick(); });

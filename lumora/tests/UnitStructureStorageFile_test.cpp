@@ -331,7 +331,9 @@ TEST_F(AlbumTest, EmptyAlbumEmptiesTheListsAndKeepsItsPath) {
 
     const QString empty = Save(AlbumBuilder(), QStringLiteral("empty.ssp"));
     SSPReadSmallImages(empty, lists.images, lists.view);
-    EXPECT_EQ(lists.Now(), Shown{empty});
+    Shown expected;
+    expected.fileName = empty;
+    EXPECT_EQ(lists.Now(), expected);
 }
 
 TEST_F(AlbumTest, FailedReadLeavesAllThreeListsAsTheyWere) {
@@ -375,7 +377,9 @@ TEST_F(AlbumTest, FailedReadLeavesAllThreeListsAsTheyWere) {
             SSPReadSmallImages(c.path, lists.images, lists.view);
             ADD_FAILURE() << "no error";
         } catch (const platform::Exception& e) {
-            if (c.error) EXPECT_EQ(e.Message(), c.error);
+            if (c.error) {
+                EXPECT_EQ(e.Message(), c.error);
+            }
         }
         EXPECT_EQ(lists.Now(), before);
     }
