@@ -7,6 +7,7 @@
 #include "UnitFormPassWord.h"
 #include "UnitFormView.h"
 #include "UnitFormWebBrowser.h"
+#include "UnitStructureStorageFile.h"
 #include "UnitUp.h"
 
 #include <QGuiApplication>
@@ -41,6 +42,10 @@ static void CreateForm(std::unique_ptr<Form>& holder, Form*& global) {
 }
 
 void TLumoraProgram::Start() {
+    // The album reader's shared list and decoder exist before any window, for the whole run.
+    SSPImageFileList();
+    SSPJpegImage();
+
     // The splash is made with the plain constructor, so it never becomes the main window.
     flash_ = std::make_unique<TFormFlash>();
     FormFlash = flash_.get();
