@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Dialogs.h"
+#include "FileBytes.h"
 #include "Jpeg.h"
 #include "QtPrinters.h"
 #include "UnitFormBrowse.h"
@@ -28,12 +29,6 @@ void SaveJpeg(const TBitmap& picture, const QString& path) {
     TJPEGImage jpeg;
     jpeg.Assign(picture);
     jpeg.SaveToFile(path);
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
 }
 
 QString ErrorText(const QString& path) {
@@ -76,12 +71,12 @@ TEST_F(ThumbnailBuild, FivePicturesWithOneDamaged) {
         jpeg.Compress();
         damaged = jpeg.Data().left(jpeg.Data().size() / 2);
     }
-    WriteBytes(root + "/b.jpg", damaged);
+    platform::WriteFileBytes(root + "/b.jpg", damaged);
     Solid(100, 200, clBlue).SaveToFile(root + "/c.bmp");
     SaveJpeg(Solid(50, 50, clWhite), root + "/d.jpeg");
     SaveJpeg(Solid(30, 20, clBlack), root + "/e.JPG");
-    WriteBytes(root + "/notes.txt", "x");
-    WriteBytes(root + "/tool.exe", "x");
+    platform::WriteFileBytes(root + "/notes.txt", "x");
+    platform::WriteFileBytes(root + "/tool.exe", "x");
     QDir(root).mkdir("sub");
 
     struct Seen {
@@ -160,16 +155,16 @@ TEST_F(ThumbnailBuild, FivePicturesWithOneDamaged) {
 TEST_F(ThumbnailBuild, UnreadablePicturesAreReportedOnceEachAndDropped) {
     // An empty file, a BMP named .jpg, a header claiming 60000 x 60000 pixels, and a JPEG named .bmp: none
     // can be read as the list takes it.
-    WriteBytes(root + "/empty.bmp", QByteArray());
-    WriteBytes(root + "/fake.jpg", Solid(4, 4, clRed).SaveToBytes());
+    platform::WriteFileBytes(root + "/empty.bmp", QByteArray());
+    platform::WriteFileBytes(root + "/fake.jpg", Solid(4, 4, clRed).SaveToBytes());
     QByteArray huge = Solid(2, 2, clRed).SaveToBytes();
     huge[18] = char(0x60);  // width 60000
     huge[19] = char(0xEA);
     huge[22] = char(0x60);  // height 60000
     huge[23] = char(0xEA);
-    WriteBytes(root + "/huge.bmp", huge);
+    platform::WriteFileBytes(root + "/huge.bmp", huge);
     SaveJpeg(Solid(8, 8, clRed), root + "/photo.bmp");
-    WriteBytes(root + "/readme.txt", "x");
+    platform::WriteFileBytes(root + "/readme.txt", "x");
 
     form->OpenFolder(root);
 
@@ -204,7 +199,7 @@ TEST_F(ThumbnailBuild, ReopeningReplacesTheThumbnailsAndAFolderWithoutPicturesSh
 }
 
 TEST_F(ThumbnailBuild, OpeningAnotherFolderDuringTheBuildDoesNothing) {
-    WriteBytes(root + "/bad.jpg", "not a picture");
+    platform::WriteFileBytes(root + "/bad.jpg", "not a picture");
     SaveJpeg(Solid(20, 20, clRed), root + "/good.jpg");
     QTemporaryDir other;
     SaveJpeg(Solid(20, 20, clRed), other.path() + "/x.jpg");
@@ -221,7 +216,7 @@ TEST_F(ThumbnailBuild, OpeningAnotherFolderDuringTheBuildDoesNothing) {
 }
 
 TEST_F(ThumbnailBuild, WindowComesBackUsableWhenTheBuildFails) {
-    WriteBytes(root + "/bad.jpg", "not a picture");
+    platform::WriteFileBytes(root + "/bad.jpg", "not a picture");
     messages.OnShow = [](const MessageRequest&) -> int { throw std::runtime_error("box failed"); };
     EXPECT_THROW(form->OpenFolder(root), std::runtime_error);
     EXPECT_TRUE(form->Enabled());

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Dialogs.h"
+#include "FileBytes.h"
 #include "Jpeg.h"
 #include "QtPrinters.h"
 #include "UnitFormBrowse.h"
@@ -15,11 +16,6 @@ using namespace platform;
 
 namespace {
 
-void Touch(const QString& path) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-}
-
 class BrowseWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -33,7 +29,7 @@ protected:
         jpeg.Assign(TBitmap(8, 6));
         jpeg.SaveToFile(root + "/one.jpg");
         TBitmap(6, 8).SaveToFile(root + "/two.bmp");
-        Touch(root + "/readme.txt");
+        platform::WriteFileBytes(root + "/readme.txt", {});
         QDir(root).mkdir("sub");
     }
     void TearDown() override { form.reset(); }

@@ -1,4 +1,5 @@
 #include "Exceptions.h"
+#include "FileBytes.h"
 #include "ImageFileList.h"
 #include "QtPrinters.h"
 
@@ -10,11 +11,6 @@
 
 namespace {
 
-void Touch(const QString& path) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-}
-
 // A folder holding every kind the scan tells apart.
 class ScanFixture : public ::testing::Test {
 protected:
@@ -23,7 +19,7 @@ protected:
         root = dir.path();
         for (const char* name : {"a.jpg", "B.JPEG", "c.Bmp", "d.gif", "e.txt", "F.HTM", "g.html", "h.pas", "i.exe",
                                  "j.DLL", "k.ssp", "l.jpg.bak", "noext", ".hidden.jpg", ".hidden.txt"})
-            Touch(root + "/" + name);
+            platform::WriteFileBytes(root + "/" + name, {});
         QDir d(root);
         for (const char* name : {"sub", "empty", "folder.jpg", "notes.txt", ".hiddendir", "abc."}) d.mkdir(name);
         ASSERT_EQ(mkfifo(QFile::encodeName(root + "/pipe.jpg").constData(), 0600), 0);

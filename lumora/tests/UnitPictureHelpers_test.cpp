@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "UnitPictureHelpers.h"
 
 #include "Exceptions.h"
@@ -31,12 +32,6 @@ TBitmap Filled(int w, int h, TColor colour) {
     b.Canvas().Brush.Color = colour;
     b.Canvas().FillRect(QRect(0, 0, w, h));
     return b;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 }  // namespace
@@ -167,7 +162,7 @@ TEST(LoadJpegAsBitmap, DecodesAndKeepsTheFileBytes) {
     writer.Assign(Filled(30, 20, RGB(0, 0, 255)));
     writer.Compress();
     const QString path = dir.filePath("a.jpg");
-    WriteFile(path, writer.Data());
+    platform::WriteFileBytes(path, writer.Data());
 
     TJPEGImage jpeg;
     TBitmap bitmap;
@@ -183,7 +178,7 @@ TEST(LoadJpegAsBitmap, DecodesAndKeepsTheFileBytes) {
 TEST(LoadJpegAsBitmap, BmpNamedJpgFailsInTheDecoderAndLeavesTheBitmapUnchanged) {
     QTemporaryDir dir;
     const QString path = dir.filePath("fake.jpg");
-    WriteFile(path, Filled(4, 4, clRed).SaveToBytes());
+    platform::WriteFileBytes(path, Filled(4, 4, clRed).SaveToBytes());
     TJPEGImage jpeg;
     TBitmap bitmap = Filled(7, 3, clLime);
     const QImage before = bitmap.Image().copy();

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "FileSystem.h"
 
 #include <QDir>
@@ -9,11 +10,6 @@ using namespace platform;
 
 namespace {
 
-void Touch(const QString& path) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-}
-
 QStringList Names(const std::vector<DirEntry>& entries) {
     QStringList names;
     for (const DirEntry& e : entries) names << e.name;
@@ -24,9 +20,9 @@ QStringList Names(const std::vector<DirEntry>& entries) {
 
 TEST(ListDirectory, SortsIgnoringCaseWithDotEntriesAndKinds) {
     QTemporaryDir dir;
-    Touch(dir.filePath("b.txt"));
-    Touch(dir.filePath("A.JPG"));
-    Touch(dir.filePath(".hidden"));
+    platform::WriteFileBytes(dir.filePath("b.txt"), {});
+    platform::WriteFileBytes(dir.filePath("A.JPG"), {});
+    platform::WriteFileBytes(dir.filePath(".hidden"), {});
     QDir(dir.path()).mkdir("c");
     const auto entries = ListDirectory(dir.path());
     EXPECT_EQ(Names(entries), (QStringList{".", "..", ".hidden", "A.JPG", "b.txt", "c"}));
@@ -54,7 +50,7 @@ TEST(LowerExtension, Table) {
 TEST(ResolvePathIgnoringCase, FindsEachComponentIgnoringCase) {
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("Sub");
-    Touch(dir.filePath("Sub/Tintwork.exe"));
+    platform::WriteFileBytes(dir.filePath("Sub/Tintwork.exe"), {});
     EXPECT_EQ(ResolvePathIgnoringCase(dir.path() + "/sub/tintwork.exe"), dir.path() + "/Sub/Tintwork.exe");
     EXPECT_EQ(ResolvePathIgnoringCase(dir.path() + "/Sub/Tintwork.exe"), dir.path() + "/Sub/Tintwork.exe");
     EXPECT_EQ(ResolvePathIgnoringCase(dir.path() + "/sub/missing.exe"), dir.path() + "/sub/missing.exe");

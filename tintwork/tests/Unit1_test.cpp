@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "EditorArgument.h"
+#include "FileBytes.h"
 #include "Jpeg.h"
 #include "PixelTestSupport.h"
 #include "QtPrinters.h"
@@ -19,12 +20,6 @@ using namespace platform;
 using namespace tintwork_test;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
 
 // A BMP of 8 bits per pixel with a grey palette: pixel x of every row has the grey level 40 * x.
 QByteArray EightBitBmp(int width, int height) {
@@ -173,7 +168,7 @@ TEST_F(TintworkWindow, JpegIsRecognisedByItsExtensionInAnyCase) {
 
 TEST_F(TintworkWindow, EightBitBmpIsEditedAtTwentyFourBits) {
     const QString path = folder + "/grey.bmp";
-    WriteFile(path, EightBitBmp(5, 3));
+    platform::WriteFileBytes(path, EightBitBmp(5, 3));
     Start({path});
     ASSERT_EQ(form->Picture().Width(), 5);
     EXPECT_EQ(form->Picture().PixelFormat(), TPixelFormat::pf24bit);
@@ -199,9 +194,9 @@ TEST_F(TintworkWindow, OtherExtensionsAndMissingFilesOpenEmptyWithoutAWord) {
 // with its plug-in lists made.
 TEST_F(TintworkWindow, DamagedPictureIsReportedAndTheStartUpGoesOn) {
     const QString bmp = folder + "/broken.bmp";
-    WriteFile(bmp, QByteArray("BM this is no bitmap at all"));
+    platform::WriteFileBytes(bmp, QByteArray("BM this is no bitmap at all"));
     const QString jpg = folder + "/broken.jpeg";
-    WriteFile(jpg, QByteArray("\xFF\xD8\xFF\xE0 cut short", 16));
+    platform::WriteFileBytes(jpg, QByteArray("\xFF\xD8\xFF\xE0 cut short", 16));
     for (const QString& path : {bmp, jpg}) {
         messages.Clear();
         Start({EncodeEditorArgument(path)});
