@@ -3,6 +3,10 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "FileSystem.h"
+#include "BuildConstants.h"
+#include "Shell.h"
+#include "UnitFormFlash.h"
+#include "UnitUp.h"
 #include "UnitPictureHelpers.h"
 
 #include <QApplication>
@@ -123,6 +127,7 @@ void TFormBrowse::CreateControls() {
     connect(ToolButtonFoldeTree, &QToolButton::clicked, this, [this] { ToolButtonFoldeTreeClick(); });
     connect(ToolButtonFileArea, &QToolButton::clicked, this, [this] { ToolButtonFileAreaClick(); });
     connect(ToolButtonPreArea, &QToolButton::clicked, this, [this] { ToolButtonPreAreaClick(); });
+    connect(ToolButton4, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
     Layout().AddControl(ToolBar1, TAlign::alTop);
 
     StatusBar1 = new TStatusBar(this);
@@ -226,6 +231,9 @@ void TFormBrowse::CreateMenus() {
     SetMenu(MainMenu1);
 
     connect(Exit1, &TMenuItem::Click, this, [this] { Exit1Click(); });
+    connect(About1, &TMenuItem::Click, this, [this] { About1Click(); });
+    connect(N3, &TMenuItem::Click, this, [this] { N3Click(); });
+    connect(N12, &TMenuItem::Click, this, [this] { N12Click(); });
     connect(MenuFolderTree, &TMenuItem::Click, this, [this] { MenuFolderTreeClick(); });
     connect(MenuPreviewArea, &TMenuItem::Click, this, [this] { MenuPreviewAreaClick(); });
     connect(MenuFileArea, &TMenuItem::Click, this, [this] { MenuFileAreaClick(); });
@@ -439,3 +447,23 @@ void TFormBrowse::MenuFileAreaClick() {
 }
 
 void TFormBrowse::Exit1Click() { Application().Terminate(); }
+
+namespace {
+// Shows a window that lives for the whole run, or brings it to the front when it already shows.
+void ShowWindow(QWidget* window) {
+    if (!window) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+}  // namespace
+
+void TFormBrowse::About1Click() { ShowWindow(FormFlash); }
+
+void TFormBrowse::ToolButton4Click() { ShowWindow(FormFlash); }
+
+void TFormBrowse::N3Click() { ShowWindow(Form1); }
+
+void TFormBrowse::N12Click() {
+    ShellExecute(this, QString(), QString::fromUtf8(HomePageAddress), QString(), QString(), SW_SHOWNORMAL);
+}

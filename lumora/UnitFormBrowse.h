@@ -85,6 +85,10 @@ public:
     void ToolButtonPreAreaClick() { MenuPreviewAreaClick(); }
     void ToolButtonFileAreaClick() { MenuFileAreaClick(); }
     void Exit1Click();
+    void About1Click();
+    void ToolButton4Click();
+    void N3Click();
+    void N12Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

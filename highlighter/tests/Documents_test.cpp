@@ -29,7 +29,7 @@ const QByteArray kHtmlFooter =
     "</font>\r\n\r\n"
     "<HR><CENTER><I><p>Created by Velmont 1.0</p> \r\n"
     "<p> \xD7\xF7\xD5\xDF\xA3\xBA" "Lumora \xBF\xAA\xB7\xA2\xD7\xE9</p>\r\n"
-    "<p> E-mail:lumora-team@example.com</p></CENTER></I>\r\n"
+    "<p> E-mail:team@example.com</p></CENTER></I>\r\n"
     "</BODY> </HTML>";
 
 QByteArray HtmlBody(std::string_view source) { return ConvertBody(TDocumentForm::Html, source); }
