@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QThread>
 #include <stdexcept>
 
 namespace platform {
@@ -16,7 +17,9 @@ TApplication& Application() {
 
 void TApplication::Terminate() {
     terminated_ = true;
-    QCoreApplication::exit(0);
+    // Qt keeps an exit asked for outside any loop and ends every later loop with it at once, modal boxes
+    // included; before the message loop runs, Run() alone sees the flag.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

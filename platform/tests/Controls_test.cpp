@@ -7,7 +7,9 @@
 #include "QtPrinters.h"
 #include "StatusBar.h"
 
+#include <QEventLoop>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -88,6 +90,19 @@ TEST(ApplicationGuard, ExceptionFromAHandlerBecomesTheDefaultErrorBox) {
     EXPECT_EQ(messages.Shown()[0].caption, "Lumora 1.0 ");
     EXPECT_EQ(messages.Shown()[0].type, TMsgDlgType::mtError);
     Application().Reset();
+}
+
+// Terminate before the message loop runs (a main form closed at start-up, a test's program) must not leave
+// a quit request behind that ends every later modal loop at once.
+TEST(ApplicationTerminate, OutsideTheMessageLoopLeavesLaterLoopsWorking) {
+    Application().Reset();
+    Application().Terminate();
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_EQ(Application().Run(), 0);  // the message loop never starts
+    Application().Reset();
+    QEventLoop modal;
+    QTimer::singleShot(0, &modal, [&] { modal.exit(5); });
+    EXPECT_EQ(modal.exec(), 5);
 }
 
 TEST(Messages, ScriptedAnswersThenTheFirstButton) {
