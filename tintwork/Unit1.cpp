@@ -39,7 +39,9 @@ TPictureFit FitPicture(int W, int H, int a, int scrollBoxWidth) {
     return fit;
 }
 
-TForm1::TForm1(const QStringList& arguments, QWidget* parent) : TForm(parent) {
+TForm1::TForm1(const QStringList& arguments, const QString& programFolder, QWidget* parent) : TForm(parent) {
+    ProgramFolder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    if (!ProgramFolder.endsWith(QLatin1Char('/'))) ProgramFolder += QLatin1Char('/');
     setObjectName(QStringLiteral("Form1"));
     SetCaption(QString::fromLatin1(kTintworkTitle));
     CreateControls();

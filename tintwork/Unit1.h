@@ -26,8 +26,9 @@ TPictureFit FitPicture(int W, int H, int a, int scrollBoxWidth);
 class TForm1 : public platform::TForm {
     Q_OBJECT
 public:
-    // arguments: the command line without the program name.
-    explicit TForm1(const QStringList& arguments, QWidget* parent = nullptr);
+    // arguments: the command line without the program name; programFolder: where the filter plug-ins are
+    // looked for, the program's own folder when empty.
+    explicit TForm1(const QStringList& arguments, const QString& programFolder = QString(), QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Controls, named as the form designer named them.
@@ -41,6 +42,8 @@ public:
 
     // The picture's path from the command line; empty without an argument. Never changes afterwards.
     QString PictureFileName;
+    // The folder of the filter plug-ins, with a trailing "/".
+    QString ProgramFolder;
     // Inside the status bar, hidden except while a pixel routine runs.
     platform::TProgressBar* ProgressBar = nullptr;
     // The picture has changed since it was last read from its file.
