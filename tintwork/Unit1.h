@@ -23,6 +23,9 @@ struct TPictureFit {
 };
 TPictureFit FitPicture(int W, int H, int a, int scrollBoxWidth);
 
+class QGroupBox;
+class TForm2;
+
 class TForm1 : public platform::TForm {
     Q_OBJECT
 public:
@@ -37,8 +40,29 @@ public:
     platform::TImage* Image1;
     platform::TStatusBar* StatusBar1;
     QMenuBar* MainMenu1;
+    QMenu* MenuFile;
+    platform::TMenuItem* MenuSave;
+    platform::TMenuItem* MenuSaveAs;
+    QAction* N15;
+    platform::TMenuItem* N16;
     QMenu* N10;
     platform::TMenuItem* MenuEditCancel;
+    QMenu* MenuAdjust;
+    platform::TMenuItem* MenuRGBChange;
+    platform::TMenuItem* MenuBrightness;
+    platform::TMenuItem* N19;
+    QMenu* MenuContrastAdd;
+    platform::TMenuItem *N17, *N18;
+    QMenu* MenuGray;
+    platform::TMenuItem* MenuGrayAverage;
+    platform::TMenuItem* MenuGrayWeightAverage;
+    QMenu* MenuEffect;
+    platform::TMenuItem *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8;
+    QMenu* rd1;
+    platform::TMenuItem *N11, *N21, *N22, *N31, *N41, *N51, *N61, *N71, *N81, *N91, *N101;
+    QMenu* N9;
+    platform::TMenuItem *N111, *N121, *N131, *N141, *N151, *N161, *N171, *N181, *N191, *N201;
+    QMenu* MenuItemFilterPlugIn;
 
     // The picture's path from the command line; empty without an argument. Never changes afterwards.
     QString PictureFileName;
@@ -63,10 +87,23 @@ public:
     // Handlers.
     void FormCreate(const QStringList& arguments);
     void MenuEditCancelClick();
+    // The pixel commands: the routine is chosen by the Tag of the Sender, which must be a menu item.
+    void MenuContrastChange(QObject* Sender);
+    void MenuClickAdjust(QObject* Sender);
+    void MenuClickFilter(QObject* Sender);
+    void MenuClickOtherEffect(QObject* Sender);
+    // The adjustment dialog with the command's own controls.
+    void MenuRGBChangeClick();
+    void MenuBrightnessClick();
+    void N19Click();
 
 private:
     void CreateControls();
     void CreateMenus();
+    // Runs routine(tag) on the picture with the progress bar shown, then marks the picture modified.
+    template <class Routine>
+    void ApplyRoutine(QObject* Sender, Routine routine);
+    void ShowAdjustDialog(QGroupBox* TForm2::*shown, const QString& caption);
 };
 
 // The one main window of the program.

@@ -5,6 +5,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "WindowTestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -18,27 +19,6 @@ using namespace platform;
 using namespace tintwork_test;
 
 namespace {
-
-// Discards progress; for computing expected pictures.
-struct NoProgress : TProgressSink {
-    void SetMin(int) override {}
-    void SetMax(int) override {}
-    void SetPosition(int) override {}
-    void SetVisible(bool) override {}
-    int Min() const override { return 0; }
-    int Max() const override { return 0; }
-    int Position() const override { return 0; }
-    bool Visible() const override { return false; }
-};
-
-// Counts how often a widget is shown.
-struct ShowCounter : QObject {
-    int shows = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show) ++shows;
-        return false;
-    }
-};
 
 class AdjustmentDialog : public ::testing::Test {
 protected:
@@ -61,14 +41,9 @@ protected:
     // Shows the dialog modally while act works in it; act must close it.
     void RunModal(const std::function<void()>& act) {
         bool ran = false;
-        QTimer::singleShot(0, dialog.get(), [&] {
+        WhenModalOpens(dialog.get(), [&] {
             ran = true;
-            EXPECT_TRUE(dialog->isVisible());
             act();
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "the dialog stayed open";
-                dialog->close();
-            }
         });
         dialog->ShowModal();
         EXPECT_TRUE(ran);
@@ -204,13 +179,13 @@ TEST_F(AdjustmentDialog, OkAppliesToTheWholePictureWithProgressAndMarksItModifie
     } cases[] = {
         {"RGB", [](TForm2& d) { d.TrackBarRed->setValue(40); d.TrackBarBlue->setValue(-200); },
          [](TForm2& d) { return d.ButtonOKRGBChange; },
-         [](TBitmap& p) { NoProgress n; RGBChange(p, 40, 0, -200, n); }},
+         [](TBitmap& p) { RecordingProgress n; RGBChange(p, 40, 0, -200, n); }},
         {"brightness", [](TForm2& d) { d.TrackBarBrightnessChange->setValue(-33); },
          [](TForm2& d) { return d.ButtonOKBrightnessChange; },
-         [](TBitmap& p) { NoProgress n; BrightnessChange(p, -33, n); }},
+         [](TBitmap& p) { RecordingProgress n; BrightnessChange(p, -33, n); }},
         {"saturation", [](TForm2& d) { d.TrackBarSaturationChange->setValue(90); },
          [](TForm2& d) { return d.ButtonOkSaturation; },
-         [](TBitmap& p) { NoProgress n; SaturationChange(p, 90, n); }},
+         [](TBitmap& p) { RecordingProgress n; SaturationChange(p, 90, n); }},
     };
     for (const auto& c : cases) {
         main->MenuEditCancelClick();
