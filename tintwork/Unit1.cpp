@@ -129,6 +129,9 @@ void TForm1::CreateMenus() {
     N15 = MenuFile->addSeparator();
     N15->setObjectName(QStringLiteral("N15"));
     N16 = AddItem(MenuFile, QStringLiteral("N16"), QStringLiteral("退出"), this);
+    connect(MenuSave, &TMenuItem::Click, this, [this] { MenuSaveClick(); });
+    connect(MenuSaveAs, &TMenuItem::Click, this, [this] { MenuSaveAsClick(); });
+    connect(N16, &TMenuItem::Click, this, [this] { N16Click(); });
 
     N10 = AddMenu(MainMenu1, QStringLiteral("N10"), QStringLiteral("编辑"));
     MenuEditCancel = AddItem(N10, QStringLiteral("MenuEditCancel"), QStringLiteral("撤消"), this);
@@ -188,6 +191,8 @@ void TForm1::CreateMenus() {
     MenuItemFilterPlugIn = AddMenu(MenuEffect, QStringLiteral("MenuItemFilterPlugIn"), QStringLiteral("滤镜插件"));
 
     SetMenu(MainMenu1);
+
+    SaveDialog1.Filter = QStringLiteral("Bmp文件(*.bmp)|*.bmp|Jpg Jpeg文件(*.jpg *.jpeg)|*.jpg;*.jpeg");
 }
 
 void TForm1::FormCreate(const QStringList& arguments) {
@@ -327,3 +332,75 @@ void TForm1::MenuBrightnessClick() {
 }
 
 void TForm1::N19Click() { ShowAdjustDialog(&TForm2::GroupBoxSaturationChange, QStringLiteral("饱和度调整")); }
+
+namespace {
+
+bool IsJpegExtension(const QString& ext) { return ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"); }
+
+}  // namespace
+
+void TForm1::WritePicture(const QString& fileName, bool jpeg) {
+    // With no picture there is nothing to write: an empty file must never replace a picture.
+    if (Picture().Empty()) return;
+    // Both writers go through a temporary file, so a failed write leaves the old file whole.
+    if (jpeg) {
+        TJPEGImage image;
+        image.Assign(Picture());
+        image.SetCompressionQuality(50);
+        image.Compress();
+        image.SaveToFile(fileName);
+    } else {
+        Picture().SaveToFile(fileName);
+    }
+}
+
+void TForm1::MenuSaveClick() {
+    if (!FileExists(PictureFileName)) {
+        ShowMessage(QStringLiteral("文件：") + PictureFileName + QStringLiteral("不存在！"));
+        return;
+    }
+    const QString ext = LowerExtension(PictureFileName);
+    if (ext == QLatin1String(".bmp"))
+        WritePicture(PictureFileName, false);
+    else if (IsJpegExtension(ext))
+        WritePicture(PictureFileName, true);
+}
+
+void TForm1::MenuSaveAsClick() {
+    SaveDialog1.FileName = PictureFileName;
+    if (!SaveDialog1.Execute()) return;
+    const QString chosen = SaveDialog1.FileName;
+    const QString ext = LowerExtension(chosen);
+    const bool jpeg = SaveDialog1.FilterIndex == 2;
+    QString target = chosen;
+    if (jpeg) {
+        if (!IsJpegExtension(ext)) target += QStringLiteral(".jpg");
+    } else if (ext != QLatin1String(".bmp")) {
+        target += QStringLiteral(".bmp");
+    }
+    if (FileExists(target) &&
+        MessageDlg(QStringLiteral("文件：") + target + QStringLiteral("已经存在，是否覆盖？"), TMsgDlgType::mtInformation,
+                   mbYes | mbNo) != mrYes)
+        return;
+    WritePicture(target, jpeg);
+}
+
+bool TForm1::AskToSaveChanges() {
+    if (!Modified) return true;
+    if (MessageDlg(QStringLiteral("文件：") + PictureFileName + QStringLiteral("已经被更改，是否保存？"),
+                   TMsgDlgType::mtInformation, mbYes | mbNo) != mrYes)
+        return true;
+    return Guarded([this] { MenuSaveAsClick(); });
+}
+
+void TForm1::FormCloseQuery(bool& CanClose) { CanClose = AskToSaveChanges(); }
+
+bool TForm1::CloseQuery() {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    return canClose;
+}
+
+void TForm1::N16Click() {
+    if (AskToSaveChanges()) Application().Terminate();
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Tintwork's main window: the picture named on the command line, fitted into a grey scroll box, with a
 // status bar whose progress bar the pixel routines advance.
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Image.h"
 #include "Menus.h"
@@ -63,6 +64,7 @@ public:
     QMenu* N9;
     platform::TMenuItem *N111, *N121, *N131, *N141, *N151, *N161, *N171, *N181, *N191, *N201;
     QMenu* MenuItemFilterPlugIn;
+    platform::TSaveDialog SaveDialog1;
 
     // The picture's path from the command line; empty without an argument. Never changes afterwards.
     QString PictureFileName;
@@ -92,13 +94,26 @@ public:
     void MenuClickAdjust(QObject* Sender);
     void MenuClickFilter(QObject* Sender);
     void MenuClickOtherEffect(QObject* Sender);
+    // Writing the picture: over its own file, or under a name chosen in SaveDialog1.
+    void MenuSaveClick();
+    void MenuSaveAsClick();
+    void FormCloseQuery(bool& CanClose);
+    void N16Click();
     // The adjustment dialog with the command's own controls.
     void MenuRGBChangeClick();
     void MenuBrightnessClick();
     void N19Click();
 
+protected:
+    bool CloseQuery() override;
+
 private:
     void CreateControls();
+    // Writes the picture to fileName as JPEG at quality 50 or as a 24-bit BMP.
+    void WritePicture(const QString& fileName, bool jpeg);
+    // The question asked on closing while the picture is modified, with Save As on Yes; false when the
+    // chosen save failed, so that the changes are not dropped with the window.
+    bool AskToSaveChanges();
     void CreateMenus();
     // Runs routine(tag) on the picture with the progress bar shown, then marks the picture modified.
     template <class Routine>
