@@ -6,6 +6,8 @@
 #include "FileSystem.h"
 #include "Jpeg.h"
 #include "Dialogs.h"
+#include "DynamicLibrary.h"
+#include "FilterPlugIn.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "UnitPictureHelpers.h"
@@ -202,20 +204,21 @@ void TForm1::FormCreate(const QStringList& arguments) {
     // Placed once against the status bar's size now; it does not follow later resizing.
     ProgressBar->setGeometry(StatusBar1->width() - 400, 2, 400, StatusBar1->height() - 4);
 
+    bool loadFailed = false;
     if (!arguments.isEmpty()) {
         PictureFileName = DecodeEditorArgument(arguments.first());
         const QString ext = LowerExtension(PictureFileName);
         if (FileExists(PictureFileName) &&
             (ext == QLatin1String(".bmp") || ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))) {
-            // A picture that cannot be read is reported and the start-up goes on: the window opens empty
-            // with its plug-in lists made.
-            Guarded([&] { LoadPicture(PictureFileName); });
+            // A picture that cannot be read is reported and the rest of the start-up is cut short: the window
+            // opens empty with its plug-in lists made but no plug-in listed.
+            loadFailed = !Guarded([&] { LoadPicture(PictureFileName); });
         }
     }
     Modified = false;
     PlugInFiles = std::make_unique<QStringList>();
     PlugInProcs = std::make_unique<QStringList>();
-    LoadFilterPlugIns();
+    if (!loadFailed) LoadFilterPlugIns();
 }
 
 void TForm1::LoadPicture(const QString& FileName) {
@@ -241,8 +244,69 @@ void TForm1::LoadPicture(const QString& FileName) {
     Image1->show();
 }
 
+TPlugInName SplitPlugInName(const QString& fileName) {
+    const qsizetype underscore = fileName.indexOf(QLatin1Char('_'));
+    const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
+    if (underscore <= 0 || dot <= underscore + 1) return {};
+    return {fileName.left(underscore), fileName.mid(underscore + 1, dot - underscore - 1)};
+}
+
+QString TrimControls(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first].unicode() <= ' ') ++first;
+    while (last > first && text[last - 1].unicode() <= ' ') --last;
+    return text.mid(first, last - first);
+}
+
 void TForm1::LoadFilterPlugIns() {
-    // The plug-in menu comes with the filter commands; until then the lists stay empty.
+    int k = 0;
+    for (const DirEntry& entry : ListDirectory(ProgramFolder)) {
+        // "*.dll" matched as the platform matched it: plain, visible files, the extension in any case.
+        if (!entry.isRegularFile || entry.hidden || !entry.name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
+            continue;
+        const TPlugInName parts = SplitPlugInName(entry.name);
+        if (parts.caption.isEmpty() || parts.exportName.isEmpty()) continue;
+        PlugInFiles->append(entry.name);
+        PlugInProcs->append(TrimControls(parts.exportName));
+        auto* item = new TMenuItem(QString::number(k) + parts.caption, this);
+        item->setObjectName(QStringLiteral("PlugIn%1").arg(k));
+        item->Tag = k;
+        MenuItemFilterPlugIn->addAction(item);
+        connect(item, &TMenuItem::Click, this, [this, item] { FilterPlugInClick(item); });
+        ++k;
+    }
+}
+
+void TForm1::FilterPlugInClick(QObject* Sender) {
+    auto* item = qobject_cast<TMenuItem*>(Sender);
+    if (!item || item->Tag < 0 || item->Tag >= PlugInFiles->size()) return;
+    const int k = item->Tag;
+    {
+        // Loaded for this one call and unloaded on every path out of the block.
+        TDynamicLibrary library(ProgramFolder + PlugInFiles->at(k));
+        if (!library.Loaded()) {
+            ShowMessage(QStringLiteral("loading Dll file error!"));
+        } else {
+            const QString name = TrimControls(PlugInProcs->at(k));
+            if (auto proc = reinterpret_cast<TFilterPlugInProc>(library.Symbol(name))) {
+                TBitmap& picture = Picture();
+                TintworkPicture view{};
+                if (!picture.Empty()) {
+                    view.Width = picture.Width();
+                    view.Height = picture.Height();
+                    view.BytesPerLine = picture.BytesPerLine();
+                    view.Bits = picture.ScanLine(0);  // rows follow each other BytesPerLine apart
+                }
+                proc(&view);
+            } else {
+                ShowMessage(QStringLiteral("can not found") + name);
+            }
+        }
+    }
+    Image1->Repaint();
+    repaint();
+    Modified = true;
 }
 
 void TForm1::MenuEditCancelClick() {

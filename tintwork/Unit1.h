@@ -85,6 +85,8 @@ public:
     // nothing of the picture has changed.
     void LoadPicture(const QString& FileName);
     void LoadFilterPlugIns();
+    // Runs the plug-in whose index is the Sender's Tag on the picture.
+    void FilterPlugInClick(QObject* Sender);
 
     // Handlers.
     void FormCreate(const QStringList& arguments);
@@ -120,6 +122,16 @@ private:
     void ApplyRoutine(QObject* Sender, Routine routine);
     void ShowAdjustDialog(QGroupBox* TForm2::*shown, const QString& caption);
 };
+
+// A plug-in file name "Caption_Export.rest" split at its first "_" and first "."; both parts empty when the
+// name does not follow that form. The export part is as written, not yet trimmed.
+struct TPlugInName {
+    QString caption;
+    QString exportName;
+};
+TPlugInName SplitPlugInName(const QString& fileName);
+// Removes leading and trailing blanks and control characters.
+QString TrimControls(const QString& text);
 
 // The one main window of the program.
 extern TForm1* Form1;
