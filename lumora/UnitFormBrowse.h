@@ -85,6 +85,8 @@ public:
     void ToolButtonPreAreaClick() { MenuPreviewAreaClick(); }
     void ToolButtonFileAreaClick() { MenuFileAreaClick(); }
     void Exit1Click();
+    void MenuPlugInsClick();
+    void MenuTintworkClick();
     void About1Click();
     void ToolButton4Click();
     void N3Click();
