@@ -235,6 +235,10 @@ void TFormBrowse::CreateMenus() {
     connect(Exit1, &TMenuItem::Click, this, [this] { Exit1Click(); });
     connect(About1, &TMenuItem::Click, this, [this] { About1Click(); });
     connect(MenuTintwork, &TMenuItem::Click, this, [this] { MenuTintworkClick(); });
+    connect(MenuCreateHTMLAlbum, &TMenuItem::Click, this, [this] { MenuCreateHTMLAlbumClick(); });
+    PageProducer1.OnHTMLTag = [this](TTag tag, const QString& name, const QStringList& params, QString& text) {
+        PageProducer1HTMLTag(tag, name, params, text);
+    };
     connect(N3, &TMenuItem::Click, this, [this] { N3Click(); });
     connect(N12, &TMenuItem::Click, this, [this] { N12Click(); });
     connect(MenuFolderTree, &TMenuItem::Click, this, [this] { MenuFolderTreeClick(); });
