@@ -196,7 +196,7 @@ TEST_F(TintworkWindow, DamagedPictureIsReportedAndTheStartUpGoesOn) {
     const QString bmp = folder + "/broken.bmp";
     platform::WriteFileBytes(bmp, QByteArray("BM this is no bitmap at all"));
     const QString jpg = folder + "/broken.jpeg";
-    platform::WriteFileBytes(jpg, QByteArray("\xFF\xD8\xFF\xE0 cut short", 16));
+    platform::WriteFileBytes(jpg, QByteArray("\xFF\xD8\xFF\xE0 cut short"));
     for (const QString& path : {bmp, jpg}) {
         messages.Clear();
         Start({EncodeEditorArgument(path)});
