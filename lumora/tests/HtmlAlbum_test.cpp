@@ -248,7 +248,7 @@ TEST_F(HtmlAlbum, ErrorsStopTheCommandButRestoreBarAndPosition) {
     }
     EXPECT_FALSE(form->ProgressBar->Visible());
     EXPECT_EQ(ImageFileList->ItemIndex(), 1);
-    WriteTemplate("<#IMAGE ImageID=-1>|<#IMAGE ImageID= 2>|<#IMAGE ImageID=99999999999>");
+    WriteTemplate("<#IMAGE ImageID=99999999999>");
     chooser.Answer(out);
     EXPECT_THROW(form->MenuCreateHTMLAlbumClick(), EConvertError);  // beyond the integers
     WriteTemplate("<#IMAGE ImageID=-1>|<#IMAGE ImageID=\" 2\">");
