@@ -204,21 +204,20 @@ void TForm1::FormCreate(const QStringList& arguments) {
     // Placed once against the status bar's size now; it does not follow later resizing.
     ProgressBar->setGeometry(StatusBar1->width() - 400, 2, 400, StatusBar1->height() - 4);
 
-    bool loadFailed = false;
     if (!arguments.isEmpty()) {
         PictureFileName = DecodeEditorArgument(arguments.first());
         const QString ext = LowerExtension(PictureFileName);
         if (FileExists(PictureFileName) &&
             (ext == QLatin1String(".bmp") || ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))) {
-            // A picture that cannot be read is reported and the rest of the start-up is cut short: the window
-            // opens empty with its plug-in lists made but no plug-in listed.
-            loadFailed = !Guarded([&] { LoadPicture(PictureFileName); });
+            // A picture that cannot be read is reported and the start-up goes on: the window opens empty,
+            // with its plug-ins listed as usual.
+            Guarded([&] { LoadPicture(PictureFileName); });
         }
     }
     Modified = false;
     PlugInFiles = std::make_unique<QStringList>();
     PlugInProcs = std::make_unique<QStringList>();
-    if (!loadFailed) LoadFilterPlugIns();
+    LoadFilterPlugIns();
 }
 
 void TForm1::LoadPicture(const QString& FileName) {

@@ -166,11 +166,11 @@ TEST_F(TintworkPlugIns, PlugInRunsOnTheEmptyPictureWhenNothingIsLoaded) {
     EXPECT_TRUE(messages.Shown().empty());
 }
 
-TEST_F(TintworkPlugIns, StartUpThatFailsToReadThePictureLeavesThePlugInMenuEmpty) {
+TEST_F(TintworkPlugIns, StartUpThatFailsToReadThePictureStillListsThePlugIns) {
     CopyPlugIn("Invert_TestInvert.dll");
     const QString broken = dir.path() + "/broken.bmp";
     WriteFileBytes(broken, "BM broken");
     Start({broken});
     EXPECT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(ItemCaptions().isEmpty());
+    EXPECT_EQ(ItemCaptions(), QStringList{"0Invert"});
 }
