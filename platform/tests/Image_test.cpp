@@ -67,3 +67,17 @@ TEST(Image, PixelsChangedInPlaceShowAtTheNextPaint) {
     EXPECT_EQ(At(image.grab().toImage(), 9, 9), clGray);
     EXPECT_EQ(copy.Canvas().Pixel(0, 0), clBlack);
 }
+
+TEST(Image, StretchFarBeyondMemoryDrawsOnlyTheExposedPart) {
+    // 40000 x 30000 stretched pixels would be 3.6 GB; the exposed corners still show the right pixels.
+    TImage image;
+    image.SetStretch(true);
+    image.SetPicture(Quad());
+    image.setGeometry(0, 0, 40000, 30000);
+    const QImage bottomRight = image.grab(QRect(39990, 29990, 10, 10)).toImage();
+    const QImage topLeft = image.grab(QRect(0, 0, 10, 10)).toImage();
+    const QImage topRight = image.grab(QRect(20000, 0, 10, 10)).toImage();
+    EXPECT_EQ(At(bottomRight, 9, 9), clWhite);
+    EXPECT_EQ(At(topLeft, 0, 0), clRed);
+    EXPECT_EQ(At(topRight, 0, 0), clLime);
+}
