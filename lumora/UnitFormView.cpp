@@ -14,7 +14,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyle>
 #include <cmath>
 
@@ -262,6 +261,7 @@ void TFormView::CreateMenus() {
     HTML1 = item(N1, "HTML相册生成器", "HTML1");
     N13 = item(N1, "图象编辑器", "N13");
     SetMenu(MainMenu1);
+    CreatePopupMenu();
 
     connect(MenuReturnBrowMode, &TMenuItem::Click, this, [this] { Image1DblClick(); });
     connect(MenuExit, &TMenuItem::Click, this, [this] { MenuExitClick(); });
@@ -281,6 +281,37 @@ void TFormView::CreateMenus() {
     connect(N1, &QMenu::aboutToShow, this, [this] { N1Click(); });
     connect(HTML1, &TMenuItem::Click, this, [this] { HTML1Click(); });
     connect(N13, &TMenuItem::Click, this, [this] { N13Click(); });
+}
+
+void TFormView::CreatePopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](QMenu* menu, const char* caption, const char* name) {
+        auto* it = new TMenuItem(QString::fromUtf8(caption), this);
+        it->setObjectName(QLatin1String(name));
+        menu->addAction(it);
+        return it;
+    };
+    N6 = item(PopupMenu1, "上一张", "N6");
+    N7 = item(PopupMenu1, "下一张", "N7");
+    N8 = item(PopupMenu1, "第一张", "N8");
+    N9 = item(PopupMenu1, "最后一张", "N9");
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N10"));
+    PopMenuSlide = PopupMenu1->addMenu(QStringLiteral("幻灯片"));
+    PopMenuSlide->setObjectName(QStringLiteral("PopMenuSlide"));
+    PopMenuSlideState = item(PopMenuSlide, "", "PopMenuSlideState");
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N12"));
+    PopMenuScreenState = item(PopupMenu1, "全屏", "PopMenuScreenState");
+    connect(N6, &TMenuItem::Click, this, [this] { ToolButtonPreImageClick(); });
+    connect(N7, &TMenuItem::Click, this, [this] { ToolButtonNextImageClick(); });
+    connect(N8, &TMenuItem::Click, this, [this] { MenuFirstPageClick(); });
+    connect(N9, &TMenuItem::Click, this, [this] { MenuLastPageClick(); });
+    connect(PopMenuSlideState, &TMenuItem::Click, this, [this] { PopMenuSlideStateClick(); });
+    connect(PopMenuScreenState, &TMenuItem::Click, this, [this] { PopMenuScreenStateClick(); });
+    // A right press on the picture or on the black surround prepares the menu; the context-menu request
+    // that follows the press opens it.
+    for (QWidget* surface : {static_cast<QWidget*>(Image1), ScrollBox1->viewport(), ScrollBox1->Client()})
+        surface->installEventFilter(this);
 }
 
 void TFormView::FormCreate() {
@@ -332,6 +363,17 @@ bool TFormView::eventFilter(QObject* watched, QEvent* event) {
         Image1DblClick();
         return true;
     }
+    const bool surface = watched == Image1 || (ScrollBox1 && (watched == ScrollBox1->viewport() || watched == ScrollBox1->Client()));
+    if (surface && event->type() == QEvent::MouseButtonPress) {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        ScrollBox1MouseDown(button);
+        // Handled once, where it was pressed, not again on the surfaces below.
+        return button == Qt::RightButton;
+    }
+    if (surface && event->type() == QEvent::ContextMenu) {
+        PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     return TForm::eventFilter(watched, event);
 }
 
@@ -354,7 +396,7 @@ void TFormView::FormKeyDown(QObject* /*Sender*/, int& Key, Qt::KeyboardModifiers
     }
     case VK_ESCAPE:
         if (FFullScreen)
-            MenuFullScreenClick();
+            LeaveFullScreen();
         else
             Timer1->stop();
         break;
@@ -586,11 +628,69 @@ void TFormView::MenuZoomClick() {
     MenuZoomOut->setEnabled(hd >= int(hp * 0.1176));
 }
 
-void TFormView::MenuFullScreenClick() {}
+void TFormView::SetFrameless(bool frameless) {
+    // Changing the window's frame hides a shown window; it is shown again at once.
+    const bool shown = isVisible();
+    setWindowFlag(Qt::FramelessWindowHint, frameless);
+    if (shown) show();
+}
 
-void TFormView::MenuToolClick() {}
+void TFormView::MenuFullScreenClick() {
+    SetFrameless(true);
+    MainMenu1->hide();
+    ToolBar1->hide();
+    StatusBar1->hide();
+    // The scroll box's border lies just outside the screen.
+    Layout().SetAlign(ScrollBox1, TAlign::alNone);
+    ScrollBox1->setGeometry(-2, -2, Screen().Width() + 4, Screen().Height() + 4);
+    LayoutPicture(true, 1.0);
+    FFullScreen = true;
+}
 
-void TFormView::PopMenuSlideStateClick() {}
+void TFormView::LeaveFullScreen() {
+    SetFrameless(false);
+    MainMenu1->show();
+    ToolBar1->show();
+    StatusBar1->show();
+    Layout().SetAlign(ScrollBox1, TAlign::alClient);
+    LayoutPicture(true, 1.0);
+    FFullScreen = false;
+}
+
+void TFormView::PopMenuScreenStateClick() {
+    if (!FFullScreen) {
+        MenuFullScreenClick();
+        return;
+    }
+    int key = VK_ESCAPE;
+    FormKeyDown(this, key, {});
+}
+
+namespace {
+QString SlideStateCaption(const QTimer& timer) {
+    return timer.isActive() ? QStringLiteral("停止") : QStringLiteral("播放");
+}
+}  // namespace
+
+void TFormView::ScrollBox1MouseDown(Qt::MouseButton Button) {
+    if (Button != Qt::RightButton) return;
+    PopMenuSlideState->setText(SlideStateCaption(*Timer1));
+    PopMenuScreenState->setText(FFullScreen ? QStringLiteral("返回观察模式") : QStringLiteral("全屏"));
+    // Albums have no slide show.
+    PopMenuSlide->setEnabled(!AlbumMode());
+}
+
+void TFormView::MenuToolClick() {
+    MenuSlideState->setText(SlideStateCaption(*Timer1));
+    MenuSlide->setEnabled(!AlbumMode());
+}
+
+void TFormView::PopMenuSlideStateClick() {
+    if (Timer1->isActive())
+        Timer1->stop();
+    else
+        Timer1->start();
+}
 
 // Setting the wallpaper is a command of its own, built apart from the viewing.
 void TFormView::MenuClickSetWallPaper(TMenuItem* /*Sender*/) {}

@@ -84,6 +84,15 @@ public:
     platform::TMenuItem* HTML1 = nullptr;
     platform::TMenuItem* N13 = nullptr;
 
+    QMenu* PopupMenu1 = nullptr;
+    platform::TMenuItem* N6 = nullptr;
+    platform::TMenuItem* N7 = nullptr;
+    platform::TMenuItem* N8 = nullptr;
+    platform::TMenuItem* N9 = nullptr;
+    QMenu* PopMenuSlide = nullptr;
+    platform::TMenuItem* PopMenuSlideState = nullptr;
+    platform::TMenuItem* PopMenuScreenState = nullptr;
+
     // Navigation through the current list (the folder's, or the album's while the browse window shows an
     // album); each loads the picture into Image1 and leaves the layout to the caller.
     void ShowNextImage();
@@ -133,6 +142,10 @@ public:
     void MenuFullScreenClick();
     void ToolButton8Click() { MenuFullScreenClick(); }
     void MenuToolClick();
+    void MenuSlideClick() {}
+    void PopMenuScreenStateClick();
+    // Prepares the pop-up menu's captions on a right-button press.
+    void ScrollBox1MouseDown(Qt::MouseButton Button);
     void PopMenuSlideStateClick();
     void MenuClickSetWallPaper(platform::TMenuItem* Sender);
     void Timer1Timer();
@@ -147,6 +160,9 @@ private:
     void CreateIcons();
     void CreateControls();
     void CreateMenus();
+    void CreatePopupMenu();
+    void LeaveFullScreen();
+    void SetFrameless(bool frameless);
     // Loads the folder picture at path into Image1; on a failure reports it and steps the list once more
     // in the direction given.
     void LoadFolderPicture(const QString& path, bool forward);

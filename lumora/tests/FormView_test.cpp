@@ -496,3 +496,122 @@ TEST_F(ViewWindow, MinimisingMinimisesTheWholeProgram) {
     EXPECT_TRUE(browse->isMinimized());
     EXPECT_TRUE(view->isMinimized());
 }
+
+TEST_F(ViewWindow, FullScreenHidesTheFrameAndBarsAndEscapeBringsThemBack) {
+    Bmp("a.bmp", 300, 200);
+    browse->OpenFolder(root);
+    view->show();
+    ShowAt(0);
+    for (int i = 0; i < 3; ++i) view->MenuZoomINClick();
+    EXPECT_EQ(view->ZoomLevel(), 12);
+    view->Timer1->start();
+    view->ToolButton8->click();
+    EXPECT_TRUE(view->FullScreen());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(view->MainMenu1->isVisible());
+    EXPECT_FALSE(view->ToolBar1->isVisible());
+    EXPECT_FALSE(view->StatusBar1->isVisible());
+    EXPECT_EQ(view->ScrollBox1->geometry(), QRect(-2, -2, Screen().Width() + 4, Screen().Height() + 4));
+    EXPECT_EQ(view->ZoomLevel(), 9);
+    EXPECT_EQ(view->StatusBar1->PanelText(4), "100%");
+    EXPECT_EQ(view->Panel1->pos(), QPoint((Screen().Width() + 4 - 300) / 2, (Screen().Height() + 4 - 200) / 2));
+
+    // Esc leaves full screen and the slide show goes on; a second Esc stops it.
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(view->FullScreen());
+    EXPECT_FALSE(view->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(view->MainMenu1->isVisible());
+    EXPECT_TRUE(view->ToolBar1->isVisible());
+    EXPECT_TRUE(view->StatusBar1->isVisible());
+    EXPECT_EQ(view->ScrollBox1->y(), view->ToolBar1->geometry().bottom() + 1);
+    EXPECT_EQ(view->ScrollBox1->geometry().bottom() + 1, view->StatusBar1->y());
+    EXPECT_TRUE(view->Timer1->isActive());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(view->Timer1->isActive());
+    EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(ViewWindow, FullScreenSurvivesTheReturnToBrowseMode) {
+    Bmp("a.bmp", 30, 20);
+    browse->OpenFolder(root);
+    browse->show();
+    browse->ListView1->SetItemIndex(0);
+    browse->ListView1DblClick();
+    view->MenuFullScreen->Click();
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(view->FullScreen());
+    browse->ListView1DblClick();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->FullScreen());
+    EXPECT_EQ(view->ScrollBox1->geometry(), QRect(-2, -2, Screen().Width() + 4, Screen().Height() + 4));
+    view->ScrollBox1MouseDown(Qt::RightButton);
+    EXPECT_EQ(view->PopMenuScreenState->text(), "返回观察模式");
+    view->PopMenuScreenState->Click();
+    EXPECT_FALSE(view->FullScreen());
+    view->ScrollBox1MouseDown(Qt::RightButton);
+    EXPECT_EQ(view->PopMenuScreenState->text(), "全屏");
+    view->PopMenuScreenState->Click();
+    EXPECT_TRUE(view->FullScreen());
+}
+
+TEST_F(ViewWindow, RightPressPreparesThePopupMenu) {
+    Folder(2);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ShowAt(0);
+    view->PopMenuSlideState->setText("x");
+    // Left and middle presses change nothing.
+    QTest::mousePress(view->Image1, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mousePress(view->ScrollBox1->viewport(), Qt::MiddleButton, {}, QPoint(1, 1));
+    EXPECT_EQ(view->PopMenuSlideState->text(), "x");
+    // The picture and the black surround alike.
+    for (QWidget* where : {static_cast<QWidget*>(view->Image1), view->ScrollBox1->Client()}) {
+        view->PopMenuSlideState->setText("x");
+        QTest::mousePress(where, Qt::RightButton, {}, QPoint(1, 1));
+        EXPECT_EQ(view->PopMenuSlideState->text(), "播放");
+        EXPECT_EQ(view->PopMenuScreenState->text(), "全屏");
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(1, 1), where->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(where, &request);
+        EXPECT_TRUE(view->PopupMenu1->isVisible());
+        view->PopupMenu1->hide();
+    }
+    // The switch starts the slide show; the next press offers to stop it.
+    view->PopMenuSlideState->Click();
+    EXPECT_TRUE(view->Timer1->isActive());
+    view->ScrollBox1MouseDown(Qt::RightButton);
+    EXPECT_EQ(view->PopMenuSlideState->text(), "停止");
+    EXPECT_TRUE(view->PopMenuSlide->menuAction()->isEnabled());
+    // Albums have no slide show; back in a folder it is offered again.
+    browse->SSPMode = true;
+    view->ScrollBox1MouseDown(Qt::RightButton);
+    EXPECT_FALSE(view->PopMenuSlide->menuAction()->isEnabled());
+    browse->SSPMode = false;
+    view->ScrollBox1MouseDown(Qt::RightButton);
+    EXPECT_TRUE(view->PopMenuSlide->menuAction()->isEnabled());
+    // The pop-up's steps move through the list.
+    view->N7->Click();
+    EXPECT_EQ(ImageFileList->ItemIndex(), 1);
+    view->N8->Click();
+    EXPECT_EQ(ImageFileList->ItemIndex(), 0);
+    view->N6->Click();
+    EXPECT_EQ(ImageFileList->ItemIndex(), 1);
+}
+
+TEST_F(ViewWindow, ToolsMenuSwitchesTheSlideShow) {
+    view->MenuToolClick();
+    EXPECT_EQ(view->MenuSlideState->text(), "播放");
+    view->MenuSlideState->Click();
+    EXPECT_TRUE(view->Timer1->isActive());
+    view->MenuToolClick();
+    EXPECT_EQ(view->MenuSlideState->text(), "停止");
+    view->MenuSlideState->Click();
+    EXPECT_FALSE(view->Timer1->isActive());
+    view->MenuToolClick();
+    EXPECT_EQ(view->MenuSlideState->text(), "播放");
+    EXPECT_TRUE(view->MenuSlide->menuAction()->isEnabled());
+    browse->SSPMode = true;
+    view->MenuToolClick();
+    EXPECT_FALSE(view->MenuSlide->menuAction()->isEnabled());
+}
