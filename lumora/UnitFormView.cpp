@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QStyle>
 #include <cmath>
 
@@ -695,4 +696,91 @@ void TFormView::PopMenuSlideStateClick() {
 // Setting the wallpaper is a command of its own, built apart from the viewing.
 void TFormView::MenuClickSetWallPaper(TMenuItem* /*Sender*/) {}
 
-void TFormView::Timer1Timer() {}
+std::vector<QRect> WipeRects(int pattern, int width, int height, int step) {
+    // The step's extents are formed in extended precision and rounded half to even.
+    const auto round = [](long double x) { return int(std::nearbyintl(x)); };
+    const double qw = double(width) / 100;
+    const double qh = double(height) / 100;
+    const long double a = static_cast<long double>(step) * qw;
+    const long double b = static_cast<long double>(step) * qh;
+    const int cx = width / 2;
+    const int cy = height / 2;
+    switch (pattern) {
+    case 0: return {QRect(cx - round(a * 0.5L), cy - round(b * 0.5L), round(a), round(b))};
+    case 1: return {QRect(0, 0, round(a), round(b))};
+    case 2: return {QRect(0, 0, round(a), height)};
+    case 3: return {QRect(cx - round(a * 0.5L), 0, round(a * 0.5L), height), QRect(cx, 0, round(a * 0.5L), height)};
+    default: return {};
+    }
+}
+
+void TFormView::LayoutPictureSize(int AHeight, int AWidth) {
+    Panel1->hide();
+    Panel1->setGeometry(0, 0, AWidth, AHeight);
+    Image1->SetAutoSize(false);
+    Image1->SetStretch(true);
+    Image1->setGeometry(0, 0, AWidth, AHeight);
+    const int top = ScrollBox1->height() >= AHeight ? (ScrollBox1->height() - AHeight) / 2 : 0;
+    const int left = ScrollBox1->width() >= AWidth ? (ScrollBox1->width() - AWidth) / 2 : 0;
+    Panel1->move(left, top);
+    ScrollBox1->ScrollToOrigin();
+    Panel1->show();
+    ScrollBox1->UpdateRange();
+    FZoomLevel = kActualSizeZoomLevel;
+}
+
+bool TFormView::LoadSlide(const QString& path, TBitmap& into) {
+    try {
+        if (IsJpegFile(path))
+            LoadJpegAsBitmap(path, *FJpegImage, into);
+        else
+            into.LoadFromFile(path);
+        return true;
+    } catch (...) {
+        // Stopped first: no tick runs while the box is open, and the failure is not repeated on every tick.
+        Timer1->stop();
+        MessageDlg(ReadErrorText(path), TMsgDlgType::mtError, mbYes);
+        return false;
+    }
+}
+
+void TFormView::SlideShowStep() {
+    if (AlbumMode() || !ImageFileList || ImageFileList->Count() == 0) return;
+    const int count = ImageFileList->Count();
+    const int index = ImageFileList->ItemIndex();
+    if (index < 0 || index >= count) return;
+
+    // Both pictures are read before anything changes, so an unreadable one leaves the show as it was.
+    TBitmap shownCopy;
+    if (!LoadSlide(ImageFileList->CurrentPath(), shownCopy)) return;
+    TBitmap next;
+    if (!LoadSlide(ImageFileList->Files().at(index + 1 == count ? 0 : index + 1), next)) return;
+
+    TCanvas& canvas = Image1->Picture().Canvas();
+    canvas.Brush.Color = clBlack;
+    int pattern = QRandomGenerator::global()->bounded(4);
+    for (int i = 0; i <= kWipeSteps; ++i) {
+        for (const QRect& r : WipeRects(pattern, shownCopy.Width(), shownCopy.Height(), i))
+            canvas.FillRect(r);
+        Image1->Repaint();
+    }
+
+    ImageFileList->Next();
+
+    LayoutPictureSize(next.Height(), next.Width());
+    Image1->hide();
+    TBitmap black(next.Width(), next.Height());
+    black.Canvas().Brush.Color = clBlack;
+    black.Canvas().FillRect(QRect(0, 0, next.Width(), next.Height()));
+    Image1->SetPicture(black);
+    Image1->show();
+    UpdateStatusBar();
+    pattern = QRandomGenerator::global()->bounded(4);
+    for (int i = 0; i <= kWipeSteps; ++i) {
+        for (const QRect& r : WipeRects(pattern, next.Width(), next.Height(), i))
+            Image1->Picture().Canvas().CopySameRect(r, next);
+        Image1->Repaint();
+    }
+}
+
+void TFormView::Timer1Timer() { SlideShowStep(); }

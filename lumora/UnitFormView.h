@@ -15,8 +15,10 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QRect>
 #include <array>
 #include <memory>
+#include <vector>
 
 // Virtual-key codes of the keys the view window answers.
 enum : int {
@@ -34,6 +36,12 @@ constexpr std::array<double, 15> ZoomFactors = {0.05, 0.07, 0.1, 0.15, 0.2, 0.3,
 constexpr int kActualSizeZoomLevel = 9;
 // "150%" for level 10: the factor times 100 as a whole number.
 QString ZoomPercentText(int level);
+
+// The slide show's wipe: the rectangles that pattern 0 to 3 covers at step 0 to 100 of a width x height
+// picture (0 a box from the centre, 1 a box from the top-left corner, 2 a band from the left edge, 3 two bands
+// from the vertical centre line outwards).
+std::vector<QRect> WipeRects(int pattern, int width, int height, int step);
+constexpr int kWipeSteps = 100;
 
 class TFormView : public platform::TForm {
     Q_OBJECT
@@ -103,6 +111,11 @@ public:
     // Lays Image1's picture out at its own size (zoom level 9) or at Factor, centred where it fits, and
     // writes the status bar.
     void LayoutPicture(bool ActualSize, double Factor);
+    // Lays out a picture of that size at actual size, centred; the caller writes the status bar.
+    void LayoutPictureSize(int AHeight, int AWidth);
+    // One slide-show transition to the folder's next picture: the picture on show is wiped to black, the
+    // next one revealed; nothing while an album is shown.
+    void SlideShowStep();
     void UpdateStatusBar();
 
     int ZoomLevel() const { return FZoomLevel; }
@@ -168,6 +181,8 @@ private:
     void LoadFolderPicture(const QString& path, bool forward);
     // Text width in the window's font plus the panel's margins.
     int TextWidth(const QString& text) const;
+    // Loads a slide; on a failure the slide show stops before the failure is reported once.
+    bool LoadSlide(const QString& path, platform::TBitmap& into);
 
     std::unique_ptr<platform::TBitmap> FDecodeBitmap;
     std::unique_ptr<platform::TJPEGImage> FJpegImage;

@@ -31,7 +31,8 @@ void TImage::ApplyAutoSize() {
 void TImage::paintEvent(QPaintEvent* event) {
     if (picture_.Empty()) return;
     QPainter painter(this);
-    if (!stretch_) {
+    // At one pixel per picture pixel the stretch is the picture itself.
+    if (!stretch_ || (width() == picture_.Width() && height() == picture_.Height())) {
         painter.drawImage(event->rect(), picture_.Image(), event->rect());
         return;
     }

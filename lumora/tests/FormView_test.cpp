@@ -615,3 +615,158 @@ TEST_F(ViewWindow, ToolsMenuSwitchesTheSlideShow) {
     view->MenuToolClick();
     EXPECT_FALSE(view->MenuSlide->menuAction()->isEnabled());
 }
+
+TEST(WipeRects, StepsOfTheFourPatterns) {
+    struct Case {
+        int pattern, w, h, step;
+        std::vector<QRect> rects;
+    };
+    const std::vector<Case> cases = {
+        {0, 300, 200, 1, {QRect(148, 99, 3, 2)}},  // R(1.5) = 2, R(3) = 3
+        {0, 300, 200, 3, {QRect(146, 97, 9, 6)}},  // R(4.5) = 4
+        {0, 640, 480, 0, {QRect(320, 240, 0, 0)}},
+        {0, 640, 480, 100, {QRect(0, 0, 640, 480)}},
+        {1, 640, 480, 50, {QRect(0, 0, 320, 240)}},
+        {1, 640, 480, 100, {QRect(0, 0, 640, 480)}},
+        {2, 640, 4000, 1, {QRect(0, 0, 6, 4000)}},  // 6.4, the full height
+        {2, 640, 480, 100, {QRect(0, 0, 640, 480)}},
+        {3, 640, 480, 0, {QRect(320, 0, 0, 480), QRect(320, 0, 0, 480)}},
+        {3, 300, 10, 1, {QRect(148, 0, 2, 10), QRect(150, 0, 2, 10)}},
+        {3, 640, 480, 100, {QRect(0, 0, 320, 480), QRect(320, 0, 320, 480)}},
+        {0, 301, 201, 100, {QRect(0, 0, 301, 201)}},  // 150.5 rounds to the even 150
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WipeRects(c.pattern, c.w, c.h, c.step), c.rects) << c.pattern << " " << c.w << " step " << c.step;
+    // Step 0 of every pattern covers nothing.
+    for (int pattern = 0; pattern < 4; ++pattern)
+        for (const QRect& r : WipeRects(pattern, 123, 77, 0)) EXPECT_TRUE(r.isEmpty()) << pattern;
+}
+
+namespace {
+// Counts the picture control's paints and whether one of them showed the picture wholly black.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(TImage& image) : image_(image) { image.installEventFilter(this); }
+    int paints = 0;
+    bool sawBlack = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        ++paints;
+        TBitmap shown = image_.Picture();
+        bool black = !shown.Empty();
+        for (int y = 0; y < shown.Height() && black; ++y)
+            for (int x = 0; x < shown.Width() && black; ++x) black = shown.Canvas().Pixel(x, y) == clBlack;
+        sawBlack = sawBlack || black;
+        return false;
+    }
+
+private:
+    TImage& image_;
+};
+
+TColor Colour(int i) { return i == 0 ? clRed : i == 1 ? clLime : clBlue; }
+void Fill(TBitmap& b, TColor c) {
+    b.Canvas().Brush.Color = c;
+    b.Canvas().FillRect(QRect(0, 0, b.Width(), b.Height()));
+}
+}  // namespace
+
+TEST_F(ViewWindow, SlideShowStepRevealsTheNextPictureAtActualSize) {
+    for (int i = 0; i < 3; ++i) {
+        TBitmap b(40 + 10 * i, 30);
+        Fill(b, Colour(i));
+        if (i == 1) {
+            TJPEGImage jpeg;
+            jpeg.Assign(b);
+            jpeg.SetCompressionQuality(100);
+            jpeg.SaveToFile(Path("b.jpg"));
+        } else {
+            b.SaveToFile(Path(QString(QChar('a' + i)) + ".bmp"));
+        }
+    }
+    browse->OpenFolder(root);
+    ASSERT_EQ(ImageFileList->Count(), 3);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    SetScrollBoxSize(400, 300);
+    for (int from = 0; from < 3; ++from) {
+        SCOPED_TRACE(from);
+        ShowAt(from);
+        view->MenuZoomINClick();
+        PaintWatch watch(*view->Image1);
+        view->Timer1Timer();
+        // 101 steps in each phase, each drawn at once; the black-out ends wholly black.
+        EXPECT_GE(watch.paints, 2 * (kWipeSteps + 1));
+        EXPECT_TRUE(watch.sawBlack);
+        const int to = (from + 1) % 3;
+        EXPECT_EQ(ImageFileList->ItemIndex(), to);
+        TBitmap shown = view->Image1->Picture();
+        ASSERT_EQ(shown.Width(), 40 + 10 * to);
+        // Fully revealed: every pixel of the new picture, none of the black left.
+        for (int y = 0; y < shown.Height(); y += 7)
+            for (int x = 0; x < shown.Width(); x += 7) {
+                const TColor c = shown.Canvas().Pixel(x, y);
+                EXPECT_NEAR(GetRValue(c), GetRValue(Colour(to)), 3);
+                EXPECT_NEAR(GetGValue(c), GetGValue(Colour(to)), 3);
+                EXPECT_NEAR(GetBValue(c), GetBValue(Colour(to)), 3);
+            }
+        EXPECT_EQ(view->ZoomLevel(), 9);
+        EXPECT_EQ(view->Image1->geometry(), QRect(0, 0, 40 + 10 * to, 30));
+        EXPECT_EQ(view->Panel1->pos(), QPoint((400 - 40 - 10 * to) / 2, (300 - 30) / 2));
+        EXPECT_EQ(Panels().at(0), QString("%1/3").arg(to + 1));
+        EXPECT_EQ(Panels().at(3), QString("%1x30").arg(40 + 10 * to));
+        EXPECT_EQ(Panels().at(4), "100%");
+    }
+    // The files on disk are untouched.
+    TBitmap onDisk;
+    onDisk.LoadFromFile(Path("a.bmp"));
+    EXPECT_EQ(onDisk.Canvas().Pixel(0, 0), clRed);
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(ViewWindow, SlideShowOfOnePictureShowsItAgain) {
+    Folder(1);
+    ShowAt(0);
+    view->SlideShowStep();
+    EXPECT_EQ(ImageFileList->ItemIndex(), 0);
+    EXPECT_EQ(ShownWidth(), 10);
+    EXPECT_EQ(view->Image1->Picture().Canvas().Pixel(0, 0), TBitmap(10, 7).Canvas().Pixel(0, 0));
+}
+
+TEST_F(ViewWindow, SlideShowDoesNothingWhileAnAlbumIsShown) {
+    Folder(2);
+    ShowAt(0);
+    browse->SSPMode = true;
+    const QStringList before = Panels();
+    view->SlideShowStep();
+    browse->SSPMode = false;
+    EXPECT_EQ(ImageFileList->ItemIndex(), 0);
+    EXPECT_EQ(Panels(), before);
+    EXPECT_EQ(view->Image1->Picture().Canvas().Pixel(5, 3), clWhite);
+}
+
+TEST_F(ViewWindow, UnreadableSlideStopsTheShowAndIsReportedOnce) {
+    Folder(3);
+    for (int damaged : {1, 0}) {
+        SCOPED_TRACE(damaged);
+        ShowAt(0);
+        Damage(QString(QChar('a' + damaged)) + ".bmp");
+        messages.Clear();
+        bool tickingWhileShown = true;
+        messages.OnShow = [&](const MessageRequest&) {
+            tickingWhileShown = view->Timer1->isActive();
+            return 0;
+        };
+        view->Timer1->start();
+        view->Timer1Timer();
+        EXPECT_FALSE(tickingWhileShown);
+        EXPECT_FALSE(view->Timer1->isActive());
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].text.left(40), ReadErrorText(Path(QString(QChar('a' + damaged)) + ".bmp")).left(40));
+        // Nothing changed: the position and the picture on show stay.
+        EXPECT_EQ(ImageFileList->ItemIndex(), 0);
+        EXPECT_EQ(view->Image1->Picture().Canvas().Pixel(5, 3), clWhite);
+        Bmp(QString(QChar('a' + damaged)) + ".bmp", 10 + damaged, 7);
+        messages.OnShow = nullptr;
+    }
+}

@@ -81,3 +81,17 @@ TEST(Image, StretchFarBeyondMemoryDrawsOnlyTheExposedPart) {
     EXPECT_EQ(At(topLeft, 0, 0), clRed);
     EXPECT_EQ(At(topRight, 0, 0), clLime);
 }
+
+TEST(Canvas, CopySameRectCopiesOnlyTheRectangleAndClips) {
+    TBitmap target(4, 3);
+    target.Canvas().Brush.Color = clBlack;
+    target.Canvas().FillRect(QRect(0, 0, 4, 3));
+    TBitmap source(3, 3);
+    source.Canvas().Brush.Color = clRed;
+    source.Canvas().FillRect(QRect(0, 0, 3, 3));
+    target.Canvas().CopySameRect(QRect(-1, 1, 10, 1), source);  // clipped to both bitmaps
+    target.Canvas().CopySameRect(QRect(1, 0, 0, 3), source);    // empty
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(target.Canvas().Pixel(x, y), y == 1 && x < 3 ? clRed : clBlack) << x << "," << y;
+}
