@@ -6,6 +6,7 @@
 #include "FileTime.h"
 #include "BuildConstants.h"
 #include "Shell.h"
+#include "EditorArgument.h"
 #include "UnitFormFlash.h"
 #include "UnitFormView.h"
 #include "UnitStructureStorageFile.h"
@@ -226,6 +227,7 @@ void TFormBrowse::CreateMenus() {
     MenuFileArea->setIcon(ImageList3->Icon(1));
     QMenu* plugins = MainMenu1->addMenu(QStringLiteral("插件"));
     plugins->setObjectName(QStringLiteral("MenuPlugIns"));
+    connect(plugins, &QMenu::aboutToShow, this, [this] { MenuPlugInsClick(); });
     MenuCreateHTMLAlbum = item(plugins, QStringLiteral("HTML相册生成器"), "MenuCreateHTMLAlbum");
     MenuTintwork = item(plugins, QStringLiteral("图象编辑器"), "MenuTintwork");
     QMenu* settings = MainMenu1->addMenu(QStringLiteral("设置"));
@@ -244,6 +246,11 @@ void TFormBrowse::CreateMenus() {
     connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
     connect(MenuReturnViewMode, &TMenuItem::Click, this, [this] { MenuReturnViewModeClick(); });
     connect(About1, &TMenuItem::Click, this, [this] { About1Click(); });
+    connect(MenuTintwork, &TMenuItem::Click, this, [this] { MenuTintworkClick(); });
+    connect(MenuCreateHTMLAlbum, &TMenuItem::Click, this, [this] { MenuCreateHTMLAlbumClick(); });
+    PageProducer1.OnHTMLTag = [this](TTag tag, const QString& name, const QStringList& params, QString& text) {
+        PageProducer1HTMLTag(tag, name, params, text);
+    };
     connect(N3, &TMenuItem::Click, this, [this] { N3Click(); });
     connect(N12, &TMenuItem::Click, this, [this] { N12Click(); });
     connect(MenuFolderTree, &TMenuItem::Click, this, [this] { MenuFolderTreeClick(); });
@@ -572,3 +579,34 @@ void TFormBrowse::ListView1KeyDown(int key) {
 }
 
 void TFormBrowse::File1Click() { MenuReturnViewMode->setEnabled(!ListView1->selectedItems().isEmpty()); }
+
+void TFormBrowse::MenuPlugInsClick() {
+    if (SSPMode) {
+        MenuCreateHTMLAlbum->setEnabled(false);
+        MenuTintwork->setEnabled(false);
+        return;
+    }
+    MenuCreateHTMLAlbum->setEnabled(ImageFileList->Count() > 0);
+    MenuTintwork->setEnabled(!ListView1->selectedItems().isEmpty());
+}
+
+void TFormBrowse::MenuTintworkClick() {
+    // The setup installs "Tintwork.exe"; the editor is looked for by name without regard to letter case.
+    const QString program = ResolvePathIgnoringCase(ProgramDir + QStringLiteral("tintwork.exe"));
+    if (!FileExists(program)) {
+        MessageDlg(QStringLiteral("文件tintwork.exe不存在！不能完成此操作！"), TMsgDlgType::mtError, mbYes);
+        return;
+    }
+    const QString path = ImageFileList->CurrentPath();
+    if (LowerExtension(path) == QLatin1String(".bmp")) {
+        TBitmap bitmap;
+        bitmap.LoadFromFile(path);
+        if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {
+            MessageDlg(QStringLiteral("此图片文件不是24位真彩色，不能完成此操作！"), TMsgDlgType::mtError, mbYes);
+            return;
+        }
+    }
+    // One argument, handed over as such: a quote in a file name cannot split it.
+    ShellExecuteWithArguments(this, QStringLiteral("open"), program, {EncodeEditorArgument(path)}, QString(),
+                              SW_SHOWNORMAL);
+}

@@ -10,6 +10,7 @@
 #include "Jpeg.h"
 #include "ListView.h"
 #include "Menus.h"
+#include "PageProducer.h"
 #include "ShellTreeView.h"
 #include "StatusBar.h"
 
@@ -47,6 +48,7 @@ public:
     platform::TImageList* ImageList1 = nullptr;
     platform::TImageList* ImageList2 = nullptr;
     platform::TImageList* ImageList3 = nullptr;
+    platform::TPageProducer PageProducer1;
 
     QMenuBar* MainMenu1 = nullptr;
     QMenu* File1 = nullptr;
@@ -86,6 +88,8 @@ public:
     void ToolButtonPreAreaClick() { MenuPreviewAreaClick(); }
     void ToolButtonFileAreaClick() { MenuFileAreaClick(); }
     void Exit1Click();
+    void MenuPlugInsClick();
+    void MenuTintworkClick();
     void About1Click();
     void ToolButton4Click();
     void N3Click();
@@ -99,6 +103,9 @@ public:
     void ListView1KeyDown(int key);
     void MenuReturnViewModeClick() { ListView1DblClick(); }
     void File1Click();
+    void MenuCreateHTMLAlbumClick();
+    void PageProducer1HTMLTag(platform::TTag tag, const QString& tagString, const QStringList& tagParams,
+                              QString& replaceText);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

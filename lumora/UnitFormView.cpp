@@ -526,11 +526,15 @@ void TFormView::N1Click() {
     N13->setEnabled(folder);
 }
 
-// The HTML album generator and the picture editor are the browse window's commands; these items reach them
-// once that window has them.
-void TFormView::HTML1Click() {}
+// The HTML album generator and the picture editor are the browse window's commands; the editor works on the
+// folder list's current picture, which is the one shown here.
+void TFormView::HTML1Click() {
+    if (FormBrowse) FormBrowse->MenuCreateHTMLAlbumClick();
+}
 
-void TFormView::N13Click() {}
+void TFormView::N13Click() {
+    if (FormBrowse) FormBrowse->MenuTintworkClick();
+}
 
 void TFormView::LayoutPicture(bool ActualSize, double Factor) {
     Panel1->hide();

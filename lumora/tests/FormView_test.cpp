@@ -770,3 +770,11 @@ TEST_F(ViewWindow, UnreadableSlideStopsTheShowAndIsReportedOnce) {
         messages.OnShow = nullptr;
     }
 }
+
+TEST_F(ViewWindow, EditorCommandIsTheBrowseWindowsOnThePictureShown) {
+    Folder(2);
+    ShowAt(1);
+    view->N13->Click();
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].text, "文件tintwork.exe不存在！不能完成此操作！");
+}

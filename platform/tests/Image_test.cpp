@@ -95,3 +95,13 @@ TEST(Canvas, CopySameRectCopiesOnlyTheRectangleAndClips) {
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(target.Canvas().Pixel(x, y), y == 1 && x < 3 ? clRed : clBlack) << x << "," << y;
 }
+
+TEST(Image, ReadingPixelsNeitherCopiesASharedPictureNorCountsAsAChange) {
+    const TBitmap original = Quad();
+    TBitmap copy = original;
+    const qint64 key = copy.Image().cacheKey();
+    EXPECT_EQ(copy.Canvas().Pixel(1, 0), clLime);
+    EXPECT_EQ(copy.Image().constBits(), original.Image().constBits());
+    // A changed key would make the control stretch the picture again at every paint.
+    EXPECT_EQ(copy.Image().cacheKey(), key);
+}
