@@ -3,10 +3,13 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "FileSystem.h"
+#include "FileTime.h"
 #include "BuildConstants.h"
 #include "Shell.h"
 #include "EditorArgument.h"
 #include "UnitFormFlash.h"
+#include "UnitFormView.h"
+#include "UnitStructureStorageFile.h"
 #include "UnitUp.h"
 #include "UnitPictureHelpers.h"
 
@@ -156,8 +159,10 @@ void TFormBrowse::CreateControls() {
     Panel1 = new QFrame(ScrollBox1);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Image1 = new QLabel(Panel1);
+    Image1 = new TImage(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->SetAutoSize(true);
+    Image1->SetStretch(true);
     leftLayout->AddControl(Panel1, TAlign::alClient);
     Layout().AddControl(ScrollBox1, TAlign::alLeft);
 
@@ -185,6 +190,10 @@ void TFormBrowse::CreateControls() {
     pal.setColor(QPalette::Base, ToQColor(clBtnFace));
     ListView1->setPalette(pal);
     connect(ListView1, &TListView::Resized, this, [this] { ListView1Resize(); });
+    // A failing preview is reported where the selection changed, also when another window changed it.
+    connect(ListView1, &QListWidget::itemSelectionChanged, this, [this] { Guarded([this] { ListView1SelectItem(); }); });
+    ListView1->installEventFilter(this);
+    ListView1->viewport()->installEventFilter(this);
     rightLayout->AddControl(ListView1, TAlign::alClient);
     Layout().AddControl(Panel2, TAlign::alClient);
 
@@ -202,6 +211,7 @@ void TFormBrowse::CreateMenus() {
     };
     QMenu* file = MainMenu1->addMenu(QStringLiteral("文件"));
     file->setObjectName(QStringLiteral("File1"));
+    File1 = file;
     MenuReturnViewMode = item(file, QStringLiteral("回到观察模式"), "MenuReturnViewMode");
     Exit1 = item(file, QStringLiteral("退出"), "Exit1");
     QMenu* view = MainMenu1->addMenu(QStringLiteral("视图"));
@@ -233,6 +243,8 @@ void TFormBrowse::CreateMenus() {
     SetMenu(MainMenu1);
 
     connect(Exit1, &TMenuItem::Click, this, [this] { Exit1Click(); });
+    connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
+    connect(MenuReturnViewMode, &TMenuItem::Click, this, [this] { MenuReturnViewModeClick(); });
     connect(About1, &TMenuItem::Click, this, [this] { About1Click(); });
     connect(MenuTintwork, &TMenuItem::Click, this, [this] { MenuTintworkClick(); });
     connect(MenuCreateHTMLAlbum, &TMenuItem::Click, this, [this] { MenuCreateHTMLAlbumClick(); });
@@ -289,10 +301,19 @@ bool TFormBrowse::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == ShellTreeView1) return ShellTreeView1KeyDown(key);
+        if (watched == ListView1 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            ListView1KeyDown(13);
+            return true;
+        }
         if (watched == Edit1 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             Edit1KeyDown(13);
             return true;
         }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && ListView1 && watched == ListView1->viewport() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        ListView1DblClick();
+        return true;
     }
     return TForm::eventFilter(watched, event);
 }
@@ -474,6 +495,90 @@ void TFormBrowse::N3Click() { ShowWindow(Form1); }
 void TFormBrowse::N12Click() {
     ShellExecute(this, QString(), QString::fromUtf8(HomePageAddress), QString(), QString(), SW_SHOWNORMAL);
 }
+
+void TFormBrowse::ListView1SelectItem() {
+    const QList<QListWidgetItem*> selected = ListView1->selectedItems();
+    if (selected.isEmpty()) return;
+    const int index = ListView1->row(selected.first());
+    if (SSPMode) {
+        SSPImageFileList().SetItemIndex(index);
+        ShowPreview(selected.first()->text());
+        return;
+    }
+    if (ImageFileList->Count() == 0) return;
+    ImageFileList->SetItemIndex(index);
+    StatusBar1->SetPanelText(0, PictureCountText(ImageFileList->Count()));
+    StatusBar1->SetPanelText(1, QStringLiteral("修改时间:") +
+                                    FormatFileDateTime(FileDateTime(ImageFileList->CurrentPath(), true)));
+    StatusBar1->SetPanelText(2, ImageFileList->CurrentName());
+    ShowPreview(ImageFileList->CurrentPath());
+}
+
+namespace {
+// Loads a folder picture into image: a JPEG decoded through jpeg into decoded, anything else as a bitmap.
+void LoadFolderPicture(const QString& path, TJPEGImage& jpeg, TBitmap& decoded, TImage& image) {
+    if (IsJpegFile(path)) {
+        LoadJpegAsBitmap(path, jpeg, decoded);
+        image.SetPicture(decoded);
+    } else {
+        TBitmap picture;
+        picture.LoadFromFile(path);
+        image.SetPicture(picture);
+    }
+}
+}  // namespace
+
+void TFormBrowse::ShowPreview(const QString& Name) {
+    Image1->hide();
+    if (SSPMode)
+        SSPReadLargeImage(SSPImageFileList().FileName(), Name, *Image1);
+    else
+        LoadFolderPicture(Name, *FThumbJpeg, *FPreviewBitmap, *Image1);
+    const int pw = Image1->Picture().Width();
+    const int ph = Image1->Picture().Height();
+    const int panW = Panel1->width();
+    const int panH = Panel1->height();
+    if (ph <= panH && pw <= panW) {
+        Image1->SetStretch(true);
+        Image1->SetAutoSize(true);
+        Image1->resize(pw, ph);
+    } else {
+        // The long side of the picture gets the pane's shorter side.
+        Image1->SetAutoSize(false);
+        Image1->SetStretch(true);
+        const int s = panH >= panW ? panW : panH;
+        if (ph >= pw)
+            Image1->resize(pw * s / ph, s);
+        else
+            Image1->resize(s, ph * s / pw);
+    }
+    Image1->move((panW - Image1->width()) / 2, (panH - Image1->height()) / 2);
+    Image1->show();
+}
+
+void TFormBrowse::ListView1DblClick() {
+    const QList<QListWidgetItem*> selected = ListView1->selectedItems();
+    if (selected.isEmpty() || !FormView) return;
+    if (SSPMode)
+        SSPReadLargeImage(SSPImageFileList().FileName(), selected.first()->text(), *FormView->Image1);
+    else
+        LoadFolderPicture(ImageFileList->CurrentPath(), *FThumbJpeg, *FDecodedBitmap, *FormView->Image1);
+    FormView->resize(Screen().Width(), Screen().Height());
+    // A hidden window lays out its controls only when shown; the picture is centred in the new size now.
+    FormView->Layout().Realign();
+    FormView->LayoutPicture(true, 1.0);
+    FormView->Image1->move(0, 0);
+    FormView->show();
+    FormView->raise();
+    FormView->activateWindow();
+    hide();
+}
+
+void TFormBrowse::ListView1KeyDown(int key) {
+    if (key == 13) ListView1DblClick();
+}
+
+void TFormBrowse::File1Click() { MenuReturnViewMode->setEnabled(!ListView1->selectedItems().isEmpty()); }
 
 void TFormBrowse::MenuPlugInsClick() {
     if (SSPMode) {

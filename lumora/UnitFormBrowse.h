@@ -4,6 +4,7 @@
 #include "AlignLayout.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "Image.h"
 #include "ImageFileList.h"
 #include "ImageList.h"
 #include "Jpeg.h"
@@ -14,7 +15,6 @@
 #include "StatusBar.h"
 
 #include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QToolButton>
@@ -39,7 +39,7 @@ public:
     platform::TShellTreeView* ShellTreeView1 = nullptr;
     platform::TSplitter* Splitter2 = nullptr;
     QFrame* Panel1 = nullptr;
-    QLabel* Image1 = nullptr;
+    platform::TImage* Image1 = nullptr;
     platform::TSplitter* Splitter1 = nullptr;
     QWidget* Panel2 = nullptr;
     platform::TListView* ListView1 = nullptr;
@@ -51,6 +51,7 @@ public:
     platform::TPageProducer PageProducer1;
 
     QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
     platform::TMenuItem* MenuReturnViewMode = nullptr;
     platform::TMenuItem* Exit1 = nullptr;
     platform::TMenuItem* MenuFolderTree = nullptr;
@@ -93,6 +94,15 @@ public:
     void ToolButton4Click();
     void N3Click();
     void N12Click();
+    // The thumbnail that is selected becomes the current picture and shows in the preview.
+    void ListView1SelectItem();
+    // Loads Name (a path, or a picture name of the open album) into the preview and fits it into the pane.
+    void ShowPreview(const QString& Name);
+    // Hands the current picture over to the view window, which takes the screen while this window hides.
+    void ListView1DblClick();
+    void ListView1KeyDown(int key);
+    void MenuReturnViewModeClick() { ListView1DblClick(); }
+    void File1Click();
     void MenuCreateHTMLAlbumClick();
     void PageProducer1HTMLTag(platform::TTag tag, const QString& tagString, const QStringList& tagParams,
                               QString& replaceText);

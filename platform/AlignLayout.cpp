@@ -31,6 +31,12 @@ TAlign TAlignLayout::AlignOf(const QWidget* w) const {
     return TAlign::alNone;
 }
 
+void TAlignLayout::SetAlign(QWidget* w, TAlign align) {
+    for (Entry& e : items_)
+        if (e.item->widget() == w) e.align = align;
+    Realign();
+}
+
 void TAlignLayout::addItem(QLayoutItem* item) { items_.push_back({item, TAlign::alNone}); }
 
 QLayoutItem* TAlignLayout::itemAt(int index) const {

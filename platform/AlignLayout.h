@@ -20,6 +20,8 @@ public:
     // first one nearest the edge.
     void AddControl(QWidget* w, TAlign align);
     TAlign AlignOf(const QWidget* w) const;
+    // Changes the alignment of a control added before and re-aligns; alNone leaves it where code puts it.
+    void SetAlign(QWidget* w, TAlign align);
     // Aligns the controls in the parent's current client area now.
     void Realign();
 

@@ -22,6 +22,11 @@ void TApplication::Terminate() {
     if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
+void TApplication::Minimize() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !window->isMinimized()) window->showMinimized();
+}
+
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 int TApplication::Run() {

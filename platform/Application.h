@@ -26,6 +26,8 @@ public:
     bool Terminated() const { return terminated_; }
 
     void ProcessMessages();
+    // Minimises the whole program: every window that shows goes to the task bar.
+    void Minimize();
     int Run();
 
     // The default error report: a box with the exception's text titled with the application title.

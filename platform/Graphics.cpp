@@ -156,6 +156,15 @@ void TCanvas::StretchDraw(int left, int top, int right, int bottom, const TBitma
     }
 }
 
+void TCanvas::CopySameRect(const QRect& r, const TBitmap& source) {
+    const int left = std::max(0, r.left()), top = std::max(0, r.top());
+    const int right = std::min({bitmap_.Width(), source.Width(), r.left() + r.width()});
+    const int bottom = std::min({bitmap_.Height(), source.Height(), r.top() + r.height()});
+    if (right <= left) return;
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(bitmap_.ScanLine(y) + 3 * left, source.ScanLine(y) + 3 * left, size_t(3 * (right - left)));
+}
+
 void TCanvas::Draw(int x, int y, const TBitmap& source) {
     StretchDraw(x, y, x + source.Width(), y + source.Height(), source);
 }

@@ -65,6 +65,9 @@ public:
     // Rect as left, top, right, bottom with right and bottom exclusive; an empty rect draws nothing.
     void StretchDraw(int left, int top, int right, int bottom, const TBitmap& source);
     void Draw(int x, int y, const TBitmap& source);
+    // Copies the rectangle r of source to the same place on this bitmap (the plain copy raster operation);
+    // whatever lies outside either bitmap is left out.
+    void CopySameRect(const QRect& r, const TBitmap& source);
     TColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor c);
 

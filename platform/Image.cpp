@@ -31,11 +31,23 @@ void TImage::ApplyAutoSize() {
 void TImage::paintEvent(QPaintEvent* event) {
     if (picture_.Empty()) return;
     QPainter painter(this);
-    if (!stretch_) {
+    // At one pixel per picture pixel the stretch is the picture itself.
+    if (!stretch_ || (width() == picture_.Width() && height() == picture_.Height())) {
         painter.drawImage(event->rect(), picture_.Image(), event->rect());
         return;
     }
     if (width() <= 0 || height() <= 0) return;
+    // A picture zoomed far beyond the screen is stretched only where it is exposed: a stretched copy of the
+    // whole of it could exceed memory.
+    constexpr qint64 kMaxStretchedBytes = qint64(64) << 20;
+    if (qint64(width()) * height() * 3 > kMaxStretchedBytes) {
+        const QRect r = event->rect() & rect();
+        if (r.isEmpty()) return;
+        TBitmap part(r.width(), r.height());
+        part.Canvas().StretchDraw(-r.left(), -r.top(), width() - r.left(), height() - r.top(), picture_);
+        painter.drawImage(r.topLeft(), part.Image());
+        return;
+    }
     // The image's cache key changes with every write access to its pixels, so in-place edits show.
     const qint64 key = picture_.Image().cacheKey();
     if (key != stretchedKey_ || stretched_.Width() != width() || stretched_.Height() != height()) {

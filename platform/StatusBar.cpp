@@ -26,6 +26,16 @@ void TStatusBar::SetPanelText(int index, const QString& text) {
     repaint();
 }
 
+int TStatusBar::PanelWidth(int index) const {
+    return index >= 0 && index < PanelCount() ? panels_[size_t(index)].Width : 0;
+}
+
+void TStatusBar::SetPanelWidth(int index, int width) {
+    if (index < 0 || index >= PanelCount()) return;
+    panels_[size_t(index)].Width = std::max(0, width);
+    update();
+}
+
 void TStatusBar::SetSimpleText(const QString& text) {
     simpleText_ = text;
     repaint();
@@ -55,6 +65,7 @@ void TStatusBar::paintEvent(QPaintEvent*) {
     for (size_t i = 0; i < panels_.size(); ++i) {
         const bool last = i + 1 == panels_.size();
         const int w = last ? std::max(panels_[i].Width, width() - x) : panels_[i].Width;
+        if (w <= 0) continue;
         const QRect r(x, 2, w - 2, height() - 3);
         sunken(r);
         painter.setPen(palette().color(QPalette::WindowText));

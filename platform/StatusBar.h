@@ -25,6 +25,9 @@ public:
     int PanelCount() const { return int(panels_.size()); }
     QString PanelText(int index) const;
     void SetPanelText(int index, const QString& text);
+    int PanelWidth(int index) const;
+    // A width of 0 hides the panel.
+    void SetPanelWidth(int index, int width);
 
     bool SimplePanel = false;
     QString SimpleText() const { return simpleText_; }

@@ -42,6 +42,15 @@ TEST(AlignLayout, StacksEdgesThenFillsAndRealignsAtOnce) {
     EXPECT_EQ(client->geometry(), QRect(0, 20, 300, 150));
     top->resize(top->width(), 40);
     EXPECT_EQ(client->geometry(), QRect(0, 40, 300, 130));
+
+    // Without alignment a control stays where code puts it, and aligns again when given one back.
+    layout->SetAlign(client, TAlign::alNone);
+    client->setGeometry(-2, -2, 400, 300);
+    layout->Realign();
+    EXPECT_EQ(client->geometry(), QRect(-2, -2, 400, 300));
+    EXPECT_EQ(layout->AlignOf(client), TAlign::alNone);
+    layout->SetAlign(client, TAlign::alClient);
+    EXPECT_EQ(client->geometry(), QRect(0, 40, 300, 130));
 }
 
 TEST(ProgressBar, MaximumZeroIsAnEmptyBarNotABusyIndicator) {

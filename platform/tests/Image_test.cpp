@@ -68,6 +68,34 @@ TEST(Image, PixelsChangedInPlaceShowAtTheNextPaint) {
     EXPECT_EQ(copy.Canvas().Pixel(0, 0), clBlack);
 }
 
+TEST(Image, StretchFarBeyondMemoryDrawsOnlyTheExposedPart) {
+    // 40000 x 30000 stretched pixels would be 3.6 GB; the exposed corners still show the right pixels.
+    TImage image;
+    image.SetStretch(true);
+    image.SetPicture(Quad());
+    image.setGeometry(0, 0, 40000, 30000);
+    const QImage bottomRight = image.grab(QRect(39990, 29990, 10, 10)).toImage();
+    const QImage topLeft = image.grab(QRect(0, 0, 10, 10)).toImage();
+    const QImage topRight = image.grab(QRect(20000, 0, 10, 10)).toImage();
+    EXPECT_EQ(At(bottomRight, 9, 9), clWhite);
+    EXPECT_EQ(At(topLeft, 0, 0), clRed);
+    EXPECT_EQ(At(topRight, 0, 0), clLime);
+}
+
+TEST(Canvas, CopySameRectCopiesOnlyTheRectangleAndClips) {
+    TBitmap target(4, 3);
+    target.Canvas().Brush.Color = clBlack;
+    target.Canvas().FillRect(QRect(0, 0, 4, 3));
+    TBitmap source(3, 3);
+    source.Canvas().Brush.Color = clRed;
+    source.Canvas().FillRect(QRect(0, 0, 3, 3));
+    target.Canvas().CopySameRect(QRect(-1, 1, 10, 1), source);  // clipped to both bitmaps
+    target.Canvas().CopySameRect(QRect(1, 0, 0, 3), source);    // empty
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(target.Canvas().Pixel(x, y), y == 1 && x < 3 ? clRed : clBlack) << x << "," << y;
+}
+
 TEST(Image, ReadingPixelsNeitherCopiesASharedPictureNorCountsAsAChange) {
     const TBitmap original = Quad();
     TBitmap copy = original;
