@@ -39,14 +39,15 @@ TFormExtractIco::TFormExtractIco(QWidget* parent) : TForm(parent) {
 }
 
 void TFormExtractIco::LoadIcons(const QString& FileName, TProgressSink& Bar) {
-    const int n = ExtractIconCount(FileName);
+    const TIconFile file(FileName);
+    const int n = file.Count();
     ListView1->Clear();
     ImageList1->Clear();
     TBitmap work(kIconSize, kIconSize);
     Bar.SetVisible(true);
     Bar.SetMax(n);
     for (int i = 0; i < n; ++i) {
-        const TIcon icon = ExtractIcon(FileName, i);
+        const TIcon icon = file.Icon(i);
         work.Canvas().Brush.Color = clWhite;
         work.Canvas().FillRect(QRect(0, 0, kIconSize, kIconSize));
         DrawIcon(work, 0, 0, icon);

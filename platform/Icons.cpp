@@ -203,6 +203,8 @@ void TPeIconReader::Parse() {
         sections_.push_back({U32(s + 12), U32(s + 16), U32(s + 20)});
     }
     ReadResources(resourceRva);
+    // Looked up by id for every icon: sorted once, so a file with many icons costs no quadratic time.
+    std::stable_sort(images_.begin(), images_.end(), [](const Resource& a, const Resource& b) { return a.id < b.id; });
 }
 
 const uchar* TPeIconReader::Data(quint32 rva, quint32 size) const {
@@ -274,8 +276,10 @@ TIcon TPeIconReader::Icon(int index) const {
         const int best = BestEntry(group, count);
         if (best < 0) return {};
         const quint32 id = group.Word(6 + 14 * qint64(best) + 12);
-        for (const Resource& image : images_) {
-            if (image.id != id) continue;
+        const auto found = std::lower_bound(images_.begin(), images_.end(), id,
+                                            [](const Resource& r, quint32 key) { return r.id < key; });
+        if (found != images_.end() && found->id == id) {
+            const Resource& image = *found;
             const uchar* data = Data(image.rva, image.size);
             if (!data || image.size < 8) return {};
             const Bytes bytes{data, image.size};
@@ -287,30 +291,19 @@ TIcon TPeIconReader::Icon(int index) const {
     return {};
 }
 
-namespace {
-// The file mapped into memory, so a large program is not read whole for its icons.
-struct MappedFile {
-    QFile file;
-    const uchar* data = nullptr;
-    qint64 size = 0;
-    explicit MappedFile(const QString& name) : file(name) {
-        if (!file.open(QIODevice::ReadOnly)) return;
-        size = file.size();
-        if (size > 0) data = file.map(0, size);
-        if (!data) size = 0;
-    }
-};
-}  // namespace
-
-int ExtractIconCount(const QString& fileName) {
-    const MappedFile mapped(fileName);
-    return TPeIconReader(mapped.data, mapped.size).Count();
+TIconFile::Mapping::Mapping(const QString& fileName) : file(fileName) {
+    if (!file.open(QIODevice::ReadOnly)) return;
+    size = file.size();
+    // Mapped, so a large program is not read whole for its icons.
+    if (size > 0) data = file.map(0, size);
+    if (!data) size = 0;
 }
 
-TIcon ExtractIcon(const QString& fileName, int index) {
-    const MappedFile mapped(fileName);
-    return TPeIconReader(mapped.data, mapped.size).Icon(index);
-}
+TIconFile::TIconFile(const QString& fileName) : mapping_(fileName), reader_(mapping_.data, mapping_.size) {}
+
+int ExtractIconCount(const QString& fileName) { return TIconFile(fileName).Count(); }
+
+TIcon ExtractIcon(const QString& fileName, int index) { return TIconFile(fileName).Icon(index); }
 
 void DrawIcon(TBitmap& target, int x, int y, const TIcon& icon) {
     if (icon.Empty()) return;

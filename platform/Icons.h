@@ -5,6 +5,7 @@
 #include "Graphics.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <vector>
@@ -52,7 +53,29 @@ private:
     qint64 size_;
     std::vector<Section> sections_;
     std::vector<Resource> groups_;  // RT_GROUP_ICON, directory order
-    std::vector<Resource> images_;  // RT_ICON by id
+    std::vector<Resource> images_;  // RT_ICON, sorted by id (directory order among equal ids)
+};
+
+// The icons of a program or library file, mapped into memory and read once for all of its icons.
+class TIconFile {
+public:
+    explicit TIconFile(const QString& fileName);
+    TIconFile(const TIconFile&) = delete;
+    TIconFile& operator=(const TIconFile&) = delete;
+    // The number of icons; 0 when the file has none or cannot be read.
+    int Count() const { return reader_.Count(); }
+    // Icon index; empty when it cannot be extracted.
+    TIcon Icon(int index) const { return reader_.Icon(index); }
+
+private:
+    struct Mapping {
+        QFile file;
+        const uchar* data = nullptr;
+        qint64 size = 0;
+        explicit Mapping(const QString& fileName);
+    };
+    Mapping mapping_;
+    TPeIconReader reader_;
 };
 
 // The number of icons in a program or library; 0 when it has none or cannot be read.
