@@ -312,9 +312,12 @@ void TFormWebBrowser::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFormWebBrowser::eventFilter(QObject* watched, QEvent* event) {
-    // Enter opens the address and still reaches the address box as usual.
-    if (watched == URLs->lineEdit() && event->type() == QEvent::KeyPress)
-        URLsKeyDown(static_cast<QKeyEvent*>(event)->key());
+    if (watched == URLs->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        URLsKeyDown(key);
+        // The combo box would take Enter as a choice from its list and open the address again.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    }
     return TForm::eventFilter(watched, event);
 }
 

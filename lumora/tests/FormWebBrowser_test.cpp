@@ -104,9 +104,14 @@ TEST_F(WebBrowserWindow, LinkToAVisitedPageMovesThePositionWithoutDroppingOrTypi
 TEST_F(WebBrowserWindow, AddressBoxListsEachAddressOnceIgnoringCaseMostRecentFirst) {
     Open("/x/a.htm");
     Open("/x/b.htm");
-    form->URLs->setEditText("/X/A.htm");
+    form->URLs->setEditText("/x/b.htm");
     form->URLs->setFocus();
+    const qsizetype before = browser->Navigations().size();
     QTest::keyClick(form->URLs->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(browser->Navigations().size(), before + 1) << "Enter on a listed address opened it twice";
+    form->URLs->setEditText("/X/A.htm");
+    QTest::keyClick(form->URLs->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(browser->Navigations().size(), before + 2);
     EXPECT_EQ(browser->Navigations().last(), "/X/A.htm");
     EXPECT_EQ(form->TypedAddresses(), (QStringList{"/X/A.htm", "/x/b.htm", kReadme}));
     EXPECT_EQ(form->Visited(), (QStringList{kReadme, "/x/a.htm", "/x/b.htm"}));
