@@ -1,7 +1,7 @@
 #pragma once
 // The icon extractor: shows the icons of a program or library as 32 x 32 tiles and saves a chosen one as an
 // ".ico" file.
-#include "FileDialogs.h"
+#include "Dialogs.h"
 #include "Forms.h"
 #include "ImageList.h"
 #include "ListView.h"

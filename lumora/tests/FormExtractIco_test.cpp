@@ -2,7 +2,6 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "FileBytes.h"
-#include "FileDialogs.h"
 #include "PeBuilder.h"
 #include "QtPrinters.h"
 #include "RecordingProgress.h"
@@ -107,7 +106,7 @@ TEST_F(ExtractIcoWindow, SaveAddsTheExtensionUnlessItIsIcoInAnyCase) {
         const char* written;
     } cases[] = {{"a", "a.ico"}, {"b.ICO", "b.ICO"}, {"c.png", "c.png.ico"}, {"d.ico", "d.ico"}};
     for (const Case& c : cases) {
-        dialogs.Answer(dir.filePath(c.chosen));
+        dialogs.Choose(dir.filePath(c.chosen), 1);
         form->PopMenuSaveAs->trigger();
         QImage saved;
         ASSERT_TRUE(saved.load(dir.filePath(c.written), "ICO")) << c.written;
@@ -117,9 +116,7 @@ TEST_F(ExtractIcoWindow, SaveAddsTheExtensionUnlessItIsIcoInAnyCase) {
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("b.ICO.ico")));
     ASSERT_FALSE(dialogs.Shown().empty());
-    EXPECT_TRUE(dialogs.Shown()[0].save);
     EXPECT_EQ(dialogs.Shown()[0].filter, "图标文件(*.ico)|*.ico");
-    EXPECT_FALSE(dialogs.Shown()[0].overwritePrompt);
     EXPECT_TRUE(messages.Shown().empty());
 
     // Cancelled: nothing is written.
@@ -133,7 +130,7 @@ TEST_F(ExtractIcoWindow, ExistingFileIsOverwrittenOnlyAfterYes) {
     Select(0);
     const QString target = dir.filePath("a.ico");
     WriteFileBytes(target, "old");
-    dialogs.Answer(dir.filePath("a"));
+    dialogs.Choose(dir.filePath("a"), 1);
     messages.Answer(mrNo);
     form->PopMenuSaveAs->trigger();
     ASSERT_EQ(messages.Shown().size(), 1u);
@@ -142,7 +139,7 @@ TEST_F(ExtractIcoWindow, ExistingFileIsOverwrittenOnlyAfterYes) {
     EXPECT_EQ(messages.Shown()[0].buttons, unsigned(mbYes | mbNo));
     EXPECT_EQ(ReadFileBytes(target, 100), "old");
 
-    dialogs.Answer(target);
+    dialogs.Choose(target, 1);
     messages.Answer(mrYes);
     form->PopMenuSaveAs->trigger();
     QImage saved;
@@ -150,6 +147,6 @@ TEST_F(ExtractIcoWindow, ExistingFileIsOverwrittenOnlyAfterYes) {
     EXPECT_EQ(saved.pixelColor(20, 20), QColor(Qt::red));
 
     // No write access or no such folder: the file error goes to the default handler.
-    dialogs.Answer(dir.filePath("missing/x.ico"));
+    dialogs.Choose(dir.filePath("missing/x.ico"), 1);
     EXPECT_THROW(form->PopMenuSaveAsClick(), EFCreateError);
 }

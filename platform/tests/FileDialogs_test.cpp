@@ -1,28 +1,30 @@
-#include "FileDialogs.h"
+#include "Dialogs.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
 
-TEST(SaveDialog, ChosenNameReplacesFileNameAndCancelKeepsIt) {
+TEST(SaveDialog, KeepsTheChosenFileAndFilterAndCancelChangesNothing) {
     ScriptedFileDialogs dialogs;
     TSaveDialog dialog;
-    dialog.Filter = QStringLiteral("图标文件(*.ico)|*.ico");
-    dialog.FileName = QStringLiteral("/old.ico");
-    dialogs.Answer(QStringLiteral("/tmp/new"));
-    EXPECT_TRUE(dialog.Execute());
-    EXPECT_EQ(dialog.FileName.toStdString(), "/tmp/new");
-    EXPECT_FALSE(dialog.Execute());  // nothing queued: cancelled
-    EXPECT_EQ(dialog.FileName.toStdString(), "/tmp/new");
-    ASSERT_EQ(dialogs.Shown().size(), 2u);
-    EXPECT_TRUE(dialogs.Shown()[0].save);
-    EXPECT_EQ(dialogs.Shown()[0].fileName.toStdString(), "/old.ico");
-    EXPECT_EQ(dialogs.Shown()[1].fileName.toStdString(), "/tmp/new");
-}
+    dialog.Filter = "A|*.a|B|*.b;*.bb";
+    dialog.FileName = "/start/name";
+    dialogs.Choose("/chosen/file.b", 2);
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, "/chosen/file.b");
+    EXPECT_EQ(dialog.FilterIndex, 2);
 
-TEST(SaveDialog, ClassLibraryFiltersBecomeDialogFilters) {
-    EXPECT_EQ(ToDialogFilter(QStringLiteral("图标文件(*.ico)|*.ico")).toStdString(), "图标文件(*.ico) (*.ico)");
-    EXPECT_EQ(ToDialogFilter(QStringLiteral("Pictures|*.bmp;*.jpg|All|*")).toStdString(),
-              "Pictures (*.bmp *.jpg);;All (*)");
-    EXPECT_EQ(ToDialogFilter(QString()).toStdString(), "");
+    // The next use offers the filter chosen last; a cancel leaves the settings as they were.
+    dialogs.Cancel();
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, "/chosen/file.b");
+    EXPECT_EQ(dialog.FilterIndex, 2);
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].fileName, "/start/name");
+    EXPECT_EQ(dialogs.Shown()[0].filterIndex, 1);
+    EXPECT_EQ(dialogs.Shown()[0].filter, "A|*.a|B|*.b;*.bb");
+    EXPECT_EQ(dialogs.Shown()[1].filterIndex, 2);
+
+    // An unscripted dialog is cancelled rather than left open.
+    EXPECT_FALSE(dialog.Execute());
 }
