@@ -1,22 +1,29 @@
 #include "UnitFormBrowse.h"
 
 #include "Application.h"
+#include "BuildConstants.h"
 #include "Dialogs.h"
+#include "EditorArgument.h"
 #include "FileSystem.h"
 #include "FileTime.h"
-#include "BuildConstants.h"
 #include "Shell.h"
-#include "EditorArgument.h"
+#include "UnitFormExtractIco.h"
 #include "UnitFormFlash.h"
+#include "UnitFormPassWord.h"
 #include "UnitFormView.h"
+#include "UnitFormWebBrowser.h"
+#include "UnitPas2Html.h"
+#include "UnitPas2Xml.h"
+#include "UnitPictureHelpers.h"
 #include "UnitStructureStorageFile.h"
 #include "UnitUp.h"
-#include "UnitPictureHelpers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 
 using namespace platform;
@@ -82,6 +89,7 @@ TFormBrowse::TFormBrowse(QWidget* parent) : TForm(parent) {
     CreateMenus();
     Layout().Realign();
     FormCreate();
+    ConnectOtherFilesCommands();
 }
 
 TFormBrowse::~TFormBrowse() {
@@ -609,4 +617,126 @@ void TFormBrowse::MenuTintworkClick() {
     // One argument, handed over as such: a quote in a file name cannot split it.
     ShellExecuteWithArguments(this, QStringLiteral("open"), program, {EncodeEditorArgument(path)}, QString(),
                               SW_SHOWNORMAL);
+}
+
+// The other-files commands: what a double click on an entry of ListView2 does, by the entry's kind.
+
+QString FolderEntryTarget(const QString& P) {
+    if (P.endsWith(QStringLiteral(".."))) {
+        QString parent = P.left(P.lastIndexOf(QLatin1Char('/')));
+        parent = parent.left(std::max(0, int(parent.lastIndexOf(QLatin1Char('/')))));
+        return parent.isEmpty() ? QStringLiteral("/") : parent;
+    }
+    if (P.endsWith(QLatin1Char('.'))) return {};
+    return P;
+}
+
+void ShowInWebBrowser(const QString& address) {
+    if (!FormWebBrowser) return;
+    FormWebBrowser->URLs->setEditText(address);
+    // Without a window manager nothing maximises a window: give it the screen's working area first.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        FormWebBrowser->setGeometry(screen->availableGeometry());
+    FormWebBrowser->setWindowState(FormWebBrowser->windowState() | Qt::WindowMaximized);
+    FormWebBrowser->show();
+    FormWebBrowser->WebBrowser1->setFocus();
+    FormWebBrowser->OpenAddress();
+}
+
+void TFormBrowse::ConnectOtherFilesCommands() {
+    connect(ListView2, &QListWidget::itemDoubleClicked, this, [this] { ListView2DblClick(); });
+    connect(MenuHtmlParser, &TMenuItem::Click, this, [this] { MenuHtmlParserClick(); });
+    connect(MenuXmlParser, &TMenuItem::Click, this, [this] { MenuXmlParserClick(); });
+}
+
+void TFormBrowse::MenuHtmlParserClick() {
+    MenuHtmlParser->SetChecked(!MenuHtmlParser->Checked());
+    MenuXmlParser->SetChecked(!MenuHtmlParser->Checked());
+}
+
+void TFormBrowse::MenuXmlParserClick() {
+    MenuXmlParser->SetChecked(!MenuXmlParser->Checked());
+    MenuHtmlParser->SetChecked(!MenuXmlParser->Checked());
+}
+
+void TFormBrowse::ListView2DblClick() {
+    const QList<QListWidgetItem*> selected = ListView2->selectedItems();
+    if (selected.isEmpty()) return;
+    const int index = ListView2->row(selected.first());
+    if (index < 0 || index >= OtherFileList->size()) return;
+    const QString& entry = OtherFileList->at(index);
+    if (entry.size() < 2) return;
+    const QString P = entry.mid(2);
+    switch (entry.at(0).unicode()) {
+    case '0': {
+        const QString target = FolderEntryTarget(P);
+        if (!target.isEmpty()) OpenFolder(target);
+        break;
+    }
+    case '1':
+    case '2': ShowInWebBrowser(P); break;
+    case '3': HighlightPascalSource(P); break;
+    case '4':
+    case '5':
+        if (!FormExtractIco) return;
+        FormExtractIco->LoadIcons(P, *ProgressBar);
+        FormExtractIco->show();
+        break;
+    case '6': OpenAlbum(P); break;
+    default: break;
+    }
+}
+
+void TFormBrowse::HighlightPascalSource(const QString& path) {
+    std::unique_ptr<TParser> HighlightParser;
+    QString outputName;
+    if (MenuHtmlParser->Checked()) {
+        HighlightParser = std::make_unique<TPas2Html>();
+        outputName = QStringLiteral("pashtm.htm");
+    } else if (MenuXmlParser->Checked()) {
+        HighlightParser = std::make_unique<TPas2Xml>();
+        outputName = QStringLiteral("pasxml.xml");
+    } else {
+        return;
+    }
+    HighlightParser->SetInputFile(path);
+    HighlightParser->SetOutputFile(ProgramDir + outputName);
+    {
+        // Also when the conversion fails, the cursor and the progress bar do not stay behind.
+        struct Restore {
+            TProgressBar* bar;
+            ~Restore() {
+                Screen().SetCursor(TCursor::crDefault);
+                bar->SetVisible(false);
+            }
+        };
+        ProgressBar->SetVisible(true);
+        Screen().SetCursor(TCursor::crHourGlass);
+        const Restore restore{ProgressBar};
+        HighlightParser->ConvertFile(*ProgressBar);
+    }
+    ShowInWebBrowser(ProgramDir + outputName);
+}
+
+void TFormBrowse::OpenAlbum(const QString& path) {
+    if (!FReady) return;
+    try {
+        if (SSPHasPassword(path)) {
+            if (!FormPassword) return;
+            FormPassword->EditPassword->clear();
+            FormPassword->ShowModal();
+            // Taken at once, so the password does not stay in the hidden prompt.
+            const QString password = FormPassword->TakePassword();
+            if (FormPassword->Cancelled) return;
+            if (!SSPCheckPassword(path, password)) {
+                ShowMessage(QStringLiteral("密码错误！"));
+                return;
+            }
+        }
+    } catch (...) {
+        MessageDlg(QStringLiteral("该文件可能已经被损坏！"), TMsgDlgType::mtError, mbOK);
+        return;
+    }
+    SSPMode = true;
+    SSPReadSmallImages(path, *ImageList1, *ListView1);
 }

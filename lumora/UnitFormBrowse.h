@@ -107,6 +107,11 @@ public:
     void PageProducer1HTMLTag(platform::TTag tag, const QString& tagString, const QStringList& tagParams,
                               QString& replaceText);
 
+    // The other-files commands and the highlighter choice.
+    void ListView2DblClick();
+    void MenuHtmlParserClick();
+    void MenuXmlParserClick();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,6 +120,9 @@ private:
     void CreateControls();
     void CreateMenus();
     void CreateIcons();
+    void ConnectOtherFilesCommands();
+    void HighlightPascalSource(const QString& path);
+    void OpenAlbum(const QString& path);
 
     std::unique_ptr<platform::TBitmap> FDecodedBitmap;
     std::unique_ptr<platform::TBitmap> FThumbTile;
@@ -136,3 +144,10 @@ extern QString ProgramDir;
 
 // Panel 0's text for a folder of count pictures.
 QString PictureCountText(int count);
+
+// The folder that a folder entry's path P of the other-files list opens: the parent of the listed folder for
+// its ".." entry, "/" when that is the root, and an empty string (nothing to open) for a "." entry.
+QString FolderEntryTarget(const QString& P);
+
+// Shows address in the web-browser window: maximized, the page focused.
+void ShowInWebBrowser(const QString& address);

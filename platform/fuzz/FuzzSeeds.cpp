@@ -1,6 +1,9 @@
-// Writes small valid pictures into <folder>/jpeg and <folder>/bmp as a starting corpus for the fuzz targets.
+// Writes small valid pictures into <folder>/jpeg and <folder>/bmp, and programs with icons into <folder>/pe, as
+// a starting corpus for the fuzz targets.
+#include "FileBytes.h"
 #include "Graphics.h"
 #include "Jpeg.h"
+#include "PeBuilder.h"
 
 #include <QDir>
 #include <cstdio>
@@ -25,5 +28,15 @@ int main(int argc, char** argv) {
         jpeg.Assign(b);
         jpeg.SaveToFile(root + "/jpeg/" + name + ".jpg");
     }
+    QDir().mkpath(root + "/pe");
+    PeBuilder pe;
+    pe.Icon({PeBuilder::Solid(16, 16, 0xFFFF0000), PeBuilder::Solid(32, 32, 0xFF00FF00, 4)});
+    pe.Icon({PeBuilder::Dib(32, 32, 32, [](int x, int y) { return qRgba(x * 8, y * 8, 0, x * 8); })});
+    platform::WriteFileBytes(root + "/pe/two.exe", pe.Build());
+    QImage png(48, 48, QImage::Format_ARGB32);
+    png.fill(qRgba(0, 0, 255, 200));
+    PeBuilder withPng;
+    withPng.Icon({PeBuilder::Png(png)});
+    platform::WriteFileBytes(root + "/pe/png.dll", withPng.Build(true));
     return 0;
 }
