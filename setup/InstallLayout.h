@@ -40,3 +40,11 @@ inline const QString kLinkExtension = QStringLiteral(".lnk");
 inline const QString kVersionText = QStringLiteral("版本信息:Lumora--1--001--20030711");
 
 }  // namespace install
+
+namespace install {
+
+// A current user's shell folder ("Programs", "Desktop", "Start Menu"), read afresh from the Explorer key
+// (created when missing); "" when the value is missing.
+QString ReadShellFolder(const QString& value);
+
+}  // namespace install

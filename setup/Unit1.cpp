@@ -1,6 +1,12 @@
 #include "Unit1.h"
 
+#include "InstallLayout.h"
+#include "Registry.h"
+#include "ShellLink.h"
+#include "UnitStep1.h"
 #include "UnitStep3.h"
+
+#include <QDir>
 
 TForm1* Form1 = nullptr;
 
@@ -32,4 +38,52 @@ TForm1::TForm1(QWidget* parent) : TSetupPage(QStringLiteral("Form1"), QString(),
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
-void TForm1::Button1Click() { FormStep3->ShowModal(); }
+void TForm1::Button1Click() {
+    const QString dir = FormStep1->InstallDir;
+    if (CheckBox1->isChecked()) {
+        CreateProgramGroup();
+        CreateGroupShortcut(dir + install::kProgramFile, QString(), install::kGroupProgramLink);
+        CreateGroupShortcut(dir + install::kReadmeFile, QString(), install::kGroupReadmeLink);
+        CreateGroupShortcut(dir + install::kUninstallFile, QString(), install::kGroupUninstallLink);
+    }
+    if (CheckBox2->isChecked()) CreateFolderShortcut(2, dir + install::kProgramFile, QString(), install::kFolderLink);
+    if (CheckBox3->isChecked()) CreateFolderShortcut(3, dir + install::kProgramFile, QString(), install::kFolderLink);
+    // The record comes last, so that it names an install whose links exist.
+    WriteInstallKey();
+    FormStep3->ShowModal();
+}
+
+void CreateProgramGroup() { QDir().mkpath(install::ReadShellFolder(install::kProgramsFolder) + QLatin1Char('/') + install::kProductFolder); }
+
+namespace {
+
+// Saves one link; whether it could be written is not looked at, as a missing folder only means a missing link.
+void SaveLink(const QString& target, const QString& arguments, const QString& linkPath) {
+    platform::TShellLink link;
+    link.SetArguments(arguments);
+    link.SetPath(target);
+    link.SetWorkingDirectory(target.left(target.lastIndexOf(QLatin1Char('/')) + 1));
+    link.Save(linkPath);
+}
+
+}  // namespace
+
+void CreateGroupShortcut(const QString& target, const QString& arguments, const QString& name) {
+    const QString group = install::ReadShellFolder(install::kProgramsFolder) + QLatin1Char('/') + install::kProductFolder;
+    SaveLink(target, arguments, group + QLatin1Char('/') + name + install::kLinkExtension);
+}
+
+void CreateFolderShortcut(int kind, const QString& target, const QString& arguments, const QString& name) {
+    const QString folder = install::ReadShellFolder(kind == 2 ? install::kDesktopFolder : install::kStartMenuFolder);
+    SaveLink(target, arguments, folder + QLatin1Char('/') + name + install::kLinkExtension);
+}
+
+void WriteInstallKey() {
+    platform::TRegistry registry(platform::HKEY_LOCAL_MACHINE);
+    if (!registry.OpenKey(install::kSoftwareKey, true)) return;
+    registry.CreateKey(install::kProductFolder);
+    registry.CloseKey();
+    if (!registry.OpenKey(install::kRecordKey, true)) return;
+    registry.WriteString(install::kRecordValue, FormStep1->InstallDir);
+    registry.CloseKey();
+}

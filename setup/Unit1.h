@@ -24,3 +24,12 @@ public:
 };
 
 extern TForm1* Form1;
+
+// Creates the program group folder "Lumora" in the Programs folder, with the folders above it.
+void CreateProgramGroup();
+// Writes the link name + ".lnk" in the program group.
+void CreateGroupShortcut(const QString& target, const QString& arguments, const QString& name);
+// Writes the link name + ".lnk" in the Desktop folder (kind 2) or the Start Menu folder (kind 3).
+void CreateFolderShortcut(int kind, const QString& target, const QString& arguments, const QString& name);
+// Writes the install record: the copy page's InstallDir as "Install" under HKEY_LOCAL_MACHINE "SOFTWARE\Lumora".
+void WriteInstallKey();
