@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -105,6 +106,8 @@ QString UnsafeFolderReason(const QString& folder) {
     if (clean == QStringLiteral("/")) return QStringLiteral("the root folder");
     const QString home = QDir::cleanPath(QDir::homePath());
     if (clean == home || home.startsWith(clean + QLatin1Char('/'))) return QStringLiteral("the home folder or a folder above it");
+    // Setup only ever makes folders of this name; a record naming any other folder was not written by it.
+    if (QFileInfo(clean).fileName() != install::kProductFolder) return QStringLiteral("not a folder named %1").arg(install::kProductFolder);
     struct stat st {};
     if (lstat(QFile::encodeName(clean).constData(), &st) == 0 && S_ISLNK(st.st_mode)) return QStringLiteral("a symbolic link");
     return {};

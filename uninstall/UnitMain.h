@@ -64,5 +64,5 @@ void SelfDelete();
 QByteArray SelfDeleteBatchText(const QString& programFile);
 
 // Why folder must not be deleted as a whole ("" when it may): no absolute path, the root, the home folder or
-// one above it, or a symbolic link.
+// one above it, a folder not named "Lumora", or a symbolic link.
 QString UnsafeFolderReason(const QString& folder);

@@ -162,15 +162,17 @@ TEST_F(Uninstaller, CancelBeforeTheRunDeletesNothingAndWritesNoBatch) {
 TEST_F(Uninstaller, UnsafeRecordedFoldersAreRefusedAndReported) {
     QTemporaryDir outside;
     Touch(outside.path() + "/precious");
-    ASSERT_TRUE(QFile::link(outside.path(), work.path() + "/linked"));
     Touch(QDir::homePath() + "/home-marker");
     QDir().mkpath(work.path() + "/relative/Lumora");
+    QDir().mkpath(work.path() + "/usr");
+    ASSERT_TRUE(QFile::link(outside.path(), work.path() + "/Lumora"));
     const struct { QString record; const char* reason; } cases[] = {
         {"/", "the root folder"},
         {QDir::homePath() + "/", "the home folder or a folder above it"},
         {QDir::homePath() + "/..", "the home folder or a folder above it"},
         {"relative/Lumora/", "not an absolute path"},
-        {work.path() + "/linked/", "a symbolic link"},
+        {work.path() + "/usr/", "not a folder named Lumora"},
+        {work.path() + "/Lumora/", "a symbolic link"},
     };
     Start(work.path() + "/copy/Uninstall.exe", work.path());
     for (const auto& c : cases) {
