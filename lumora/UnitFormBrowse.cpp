@@ -5,6 +5,7 @@
 #include "FileSystem.h"
 #include "BuildConstants.h"
 #include "Shell.h"
+#include "EditorArgument.h"
 #include "UnitFormFlash.h"
 #include "UnitUp.h"
 #include "UnitPictureHelpers.h"
@@ -216,6 +217,7 @@ void TFormBrowse::CreateMenus() {
     MenuFileArea->setIcon(ImageList3->Icon(1));
     QMenu* plugins = MainMenu1->addMenu(QStringLiteral("插件"));
     plugins->setObjectName(QStringLiteral("MenuPlugIns"));
+    connect(plugins, &QMenu::aboutToShow, this, [this] { MenuPlugInsClick(); });
     MenuCreateHTMLAlbum = item(plugins, QStringLiteral("HTML相册生成器"), "MenuCreateHTMLAlbum");
     MenuTintwork = item(plugins, QStringLiteral("图象编辑器"), "MenuTintwork");
     QMenu* settings = MainMenu1->addMenu(QStringLiteral("设置"));
@@ -232,6 +234,11 @@ void TFormBrowse::CreateMenus() {
 
     connect(Exit1, &TMenuItem::Click, this, [this] { Exit1Click(); });
     connect(About1, &TMenuItem::Click, this, [this] { About1Click(); });
+    connect(MenuTintwork, &TMenuItem::Click, this, [this] { MenuTintworkClick(); });
+    connect(MenuCreateHTMLAlbum, &TMenuItem::Click, this, [this] { MenuCreateHTMLAlbumClick(); });
+    PageProducer1.OnHTMLTag = [this](TTag tag, const QString& name, const QStringList& params, QString& text) {
+        PageProducer1HTMLTag(tag, name, params, text);
+    };
     connect(N3, &TMenuItem::Click, this, [this] { N3Click(); });
     connect(N12, &TMenuItem::Click, this, [this] { N12Click(); });
     connect(MenuFolderTree, &TMenuItem::Click, this, [this] { MenuFolderTreeClick(); });
@@ -466,4 +473,35 @@ void TFormBrowse::N3Click() { ShowWindow(Form1); }
 
 void TFormBrowse::N12Click() {
     ShellExecute(this, QString(), QString::fromUtf8(HomePageAddress), QString(), QString(), SW_SHOWNORMAL);
+}
+
+void TFormBrowse::MenuPlugInsClick() {
+    if (SSPMode) {
+        MenuCreateHTMLAlbum->setEnabled(false);
+        MenuTintwork->setEnabled(false);
+        return;
+    }
+    MenuCreateHTMLAlbum->setEnabled(ImageFileList->Count() > 0);
+    MenuTintwork->setEnabled(!ListView1->selectedItems().isEmpty());
+}
+
+void TFormBrowse::MenuTintworkClick() {
+    // The setup installs "Tintwork.exe"; the editor is looked for by name without regard to letter case.
+    const QString program = ResolvePathIgnoringCase(ProgramDir + QStringLiteral("tintwork.exe"));
+    if (!FileExists(program)) {
+        MessageDlg(QStringLiteral("文件tintwork.exe不存在！不能完成此操作！"), TMsgDlgType::mtError, mbYes);
+        return;
+    }
+    const QString path = ImageFileList->CurrentPath();
+    if (LowerExtension(path) == QLatin1String(".bmp")) {
+        TBitmap bitmap;
+        bitmap.LoadFromFile(path);
+        if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {
+            MessageDlg(QStringLiteral("此图片文件不是24位真彩色，不能完成此操作！"), TMsgDlgType::mtError, mbYes);
+            return;
+        }
+    }
+    // One argument, handed over as such: a quote in a file name cannot split it.
+    ShellExecuteWithArguments(this, QStringLiteral("open"), program, {EncodeEditorArgument(path)}, QString(),
+                              SW_SHOWNORMAL);
 }

@@ -9,6 +9,7 @@
 #include "Jpeg.h"
 #include "ListView.h"
 #include "Menus.h"
+#include "PageProducer.h"
 #include "ShellTreeView.h"
 #include "StatusBar.h"
 
@@ -47,6 +48,7 @@ public:
     platform::TImageList* ImageList1 = nullptr;
     platform::TImageList* ImageList2 = nullptr;
     platform::TImageList* ImageList3 = nullptr;
+    platform::TPageProducer PageProducer1;
 
     QMenuBar* MainMenu1 = nullptr;
     platform::TMenuItem* MenuReturnViewMode = nullptr;
@@ -85,10 +87,15 @@ public:
     void ToolButtonPreAreaClick() { MenuPreviewAreaClick(); }
     void ToolButtonFileAreaClick() { MenuFileAreaClick(); }
     void Exit1Click();
+    void MenuPlugInsClick();
+    void MenuTintworkClick();
     void About1Click();
     void ToolButton4Click();
     void N3Click();
     void N12Click();
+    void MenuCreateHTMLAlbumClick();
+    void PageProducer1HTMLTag(platform::TTag tag, const QString& tagString, const QStringList& tagParams,
+                              QString& replaceText);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -2,7 +2,14 @@
 
 #include "Application.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <QPushButton>
 
 namespace platform {
@@ -138,6 +145,88 @@ int MessageBox(QWidget* /*owner*/, const QString& text, const QString& caption, 
     }
     // Modal results and Windows' IDs share their values.
     return Messages().Show(r);
+}
+
+namespace {
+
+// The class library's folder dialog: a path box over a tree of folders; the box may name a new folder.
+class DesktopSelectDirectory : public SelectDirectoryService {
+public:
+    bool Choose(const SelectDirectoryRequest& request, QString& chosen) override {
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Select Directory"));
+        dialog.resize(420, 420);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* edit = new QLineEdit(request.directory, &dialog);
+        auto* model = new QFileSystemModel(&dialog);
+        model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+        model->setRootPath(QStringLiteral("/"));
+        auto* tree = new QTreeView(&dialog);
+        tree->setModel(model);
+        for (int column = 1; column < model->columnCount(); ++column) tree->hideColumn(column);
+        tree->setHeaderHidden(true);
+        const QString start = QDir(request.directory).exists() ? request.directory : QDir::rootPath();
+        tree->setCurrentIndex(model->index(start));
+        tree->scrollTo(model->index(start));
+        QObject::connect(tree, &QTreeView::clicked, edit,
+                         [edit, model](const QModelIndex& index) { edit->setText(model->filePath(index)); });
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(edit);
+        layout->addWidget(tree);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        chosen = edit->text().trimmed();
+        return !chosen.isEmpty();
+    }
+};
+
+SelectDirectoryService*& CurrentSelectDirectory() {
+    static DesktopSelectDirectory desktop;
+    static SelectDirectoryService* current = &desktop;
+    return current;
+}
+
+}  // namespace
+
+SelectDirectoryService& SelectDirectoryDialogs() { return *CurrentSelectDirectory(); }
+
+ScriptedSelectDirectory::ScriptedSelectDirectory() : previous_(CurrentSelectDirectory()) {
+    CurrentSelectDirectory() = this;
+}
+ScriptedSelectDirectory::~ScriptedSelectDirectory() { CurrentSelectDirectory() = previous_; }
+
+bool ScriptedSelectDirectory::Choose(const SelectDirectoryRequest& request, QString& chosen) {
+    requests_.push_back(request);
+    if (answers_.empty()) return false;
+    const QString answer = answers_.front();
+    answers_.pop_front();
+    if (answer.isNull()) return false;
+    chosen = answer;
+    return true;
+}
+
+bool SelectDirectory(QString& directory, TSelectDirOpts options, int /*helpContext*/) {
+    SelectDirectoryRequest request{directory, options};
+    QString chosen;
+    for (;;) {
+        if (!SelectDirectoryDialogs().Choose(request, chosen)) return false;
+        if (QDir(chosen).exists()) break;
+        // Without sdAllowCreate the chooser only names existing folders; a vanished one is chosen again.
+        if (!(options & sdAllowCreate)) {
+            request.directory = chosen;
+            continue;
+        }
+        if (!(options & sdPrompt) ||
+            MessageDlg(QStringLiteral("The specified directory does not exist. Create it?"),
+                       TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)
+            break;
+        request.directory = chosen;
+    }
+    directory = chosen;
+    if ((options & sdPerformCreate) && !QDir(chosen).exists()) QDir().mkpath(chosen);
+    return true;
 }
 
 }  // namespace platform

@@ -82,4 +82,49 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
 // The first button of a set, in the order a box shows them.
 int FirstButtonResult(TMsgDlgButtons buttons);
 
+// The class library's own folder dialog (SelectDirectory with options) behind a service of its own: the
+// desktop shows a modal folder chooser, tests install ScriptedSelectDirectory.
+enum TSelectDirOpt : unsigned { sdAllowCreate = 1u << 0, sdPerformCreate = 1u << 1, sdPrompt = 1u << 2 };
+using TSelectDirOpts = unsigned;
+
+struct SelectDirectoryRequest {
+    QString directory;  // the folder the dialog opens on
+    TSelectDirOpts options = 0;
+};
+
+class SelectDirectoryService {
+public:
+    virtual ~SelectDirectoryService() = default;
+    // Shows the chooser; answers true with the folder named in chosen, false when cancelled. With
+    // sdAllowCreate the name of a folder that does not exist is accepted.
+    virtual bool Choose(const SelectDirectoryRequest& request, QString& chosen) = 0;
+};
+
+SelectDirectoryService& SelectDirectoryDialogs();
+
+// Installs itself for its lifetime, records every request and answers from a queue of folder names, where
+// an empty optional cancels; with the queue empty it cancels.
+class ScriptedSelectDirectory : public SelectDirectoryService {
+public:
+    ScriptedSelectDirectory();
+    ~ScriptedSelectDirectory() override;
+    ScriptedSelectDirectory(const ScriptedSelectDirectory&) = delete;
+    ScriptedSelectDirectory& operator=(const ScriptedSelectDirectory&) = delete;
+
+    bool Choose(const SelectDirectoryRequest& request, QString& chosen) override;
+    void Answer(const QString& folder) { answers_.push_back(folder); }
+    void AnswerCancel() { answers_.push_back(QString()); }
+    const std::vector<SelectDirectoryRequest>& Requests() const { return requests_; }
+
+private:
+    SelectDirectoryService* previous_;
+    std::deque<QString> answers_;  // a null string cancels
+    std::vector<SelectDirectoryRequest> requests_;
+};
+
+// Lets the user choose a folder, opened on directory. With sdAllowCreate and sdPrompt, a folder that does not
+// exist is confirmed first ("No" returns to the chooser); with sdPerformCreate it is then made with all its
+// parents. Answers false when cancelled; otherwise directory becomes the chosen folder.
+bool SelectDirectory(QString& directory, TSelectDirOpts options, int helpContext = 0);
+
 }  // namespace platform

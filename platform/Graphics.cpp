@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -95,7 +96,8 @@ void TBitmap::Reallocate(int width, int height) {
 
 TColor TCanvas::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= bitmap_.Width() || y >= bitmap_.Height()) return 0xFFFFFFFF;  // CLR_INVALID
-    const std::uint8_t* p = bitmap_.ScanLine(y) + 3 * x;
+    // Through the const scan line: a read must not detach a picture shared with another bitmap.
+    const std::uint8_t* p = std::as_const(bitmap_).ScanLine(y) + 3 * x;
     return RGB(p[2], p[1], p[0]);
 }
 

@@ -13,8 +13,7 @@ public:
     int Execute(const ShellRequest& request) override {
         const QFileInfo info(request.file);
         if (info.isFile() && info.isExecutable()) {
-            const bool started = QProcess::startDetached(info.absoluteFilePath(), SplitCommandLine(request.parameters),
-                                                         request.directory);
+            const bool started = QProcess::startDetached(info.absoluteFilePath(), request.arguments, request.directory);
             return started ? 42 : 2;  // ERROR_FILE_NOT_FOUND
         }
         const QUrl url = info.exists() ? QUrl::fromLocalFile(info.absoluteFilePath()) : QUrl(request.file);
@@ -37,7 +36,12 @@ ScriptedShell::~ScriptedShell() { Current() = previous_; }
 
 int ShellExecute(QWidget* /*owner*/, const QString& verb, const QString& file, const QString& parameters,
                  const QString& directory, int showCommand) {
-    return Shell().Execute({verb, file, parameters, directory, showCommand});
+    return Shell().Execute({verb, file, parameters, SplitCommandLine(parameters), directory, showCommand});
+}
+
+int ShellExecuteWithArguments(QWidget* /*owner*/, const QString& verb, const QString& file, const QStringList& arguments,
+                              const QString& directory, int showCommand) {
+    return Shell().Execute({verb, file, arguments.join(QLatin1Char(' ')), arguments, directory, showCommand});
 }
 
 QStringList SplitCommandLine(const QString& commandLine) {

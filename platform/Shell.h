@@ -14,6 +14,8 @@ struct ShellRequest {
     QString verb;        // empty means the default action
     QString file;        // a path, a web address or a "mailto:" link
     QString parameters;  // for a program: its command line after the program's name
+    // For a program: its arguments. Set by ShellExecuteWithArguments, or split from parameters.
+    QStringList arguments;
     QString directory;   // working folder; empty means the caller's
     int showCommand = 1;
 };
@@ -50,6 +52,11 @@ constexpr int SW_SHOWNORMAL = 1;
 
 int ShellExecute(QWidget* owner, const QString& verb, const QString& file, const QString& parameters,
                  const QString& directory, int showCommand);
+
+// As ShellExecute, but a program gets exactly these arguments: nothing in them (quotes, blanks) can turn
+// into further arguments.
+int ShellExecuteWithArguments(QWidget* owner, const QString& verb, const QString& file, const QStringList& arguments,
+                              const QString& directory, int showCommand);
 
 // Splits a Windows command line into its arguments: blanks separate them, double quotes group them.
 QStringList SplitCommandLine(const QString& commandLine);

@@ -67,3 +67,13 @@ TEST(Image, PixelsChangedInPlaceShowAtTheNextPaint) {
     EXPECT_EQ(At(image.grab().toImage(), 9, 9), clGray);
     EXPECT_EQ(copy.Canvas().Pixel(0, 0), clBlack);
 }
+
+TEST(Image, ReadingPixelsNeitherCopiesASharedPictureNorCountsAsAChange) {
+    const TBitmap original = Quad();
+    TBitmap copy = original;
+    const qint64 key = copy.Image().cacheKey();
+    EXPECT_EQ(copy.Canvas().Pixel(1, 0), clLime);
+    EXPECT_EQ(copy.Image().constBits(), original.Image().constBits());
+    // A changed key would make the control stretch the picture again at every paint.
+    EXPECT_EQ(copy.Image().cacheKey(), key);
+}
