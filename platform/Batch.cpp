@@ -179,13 +179,14 @@ bool StartBatchDetached(const QString& batchFile, const QString& workingDir, con
     return true;
 }
 
-int WinExec(const QString& commandLine, int /*showCommand*/) {
+int WinExec(const QString& commandLine, int showCommand) {
     const QStringList words = SplitCommandLine(commandLine);
     if (words.isEmpty()) return 2;  // ERROR_FILE_NOT_FOUND
     const QString program = words.front();
     if (program.endsWith(QStringLiteral(".bat"), Qt::CaseInsensitive) || program.endsWith(QStringLiteral(".cmd"), Qt::CaseInsensitive))
         return StartBatchDetached(program, QDir::currentPath()) ? 33 : 2;
-    return Shell().Execute({QString(), program, words.mid(1).join(QLatin1Char(' ')), QString(), 0}) > 32 ? 33 : 2;
+    // Any other program gets exactly the arguments of its command line.
+    return ShellExecuteWithArguments(nullptr, QString(), program, words.mid(1), QString(), showCommand) > 32 ? 33 : 2;
 }
 
 }  // namespace platform
