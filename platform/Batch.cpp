@@ -119,9 +119,10 @@ BatchProgram ParseBatch(const QByteArray& text, const QString& workingDir) {
         }
         program.statements.push_back(std::move(statement));
     }
-    for (const auto& [index, label] : parser.gotos) {
+    for (const auto& jump : parser.gotos) {
+        const QByteArray& label = jump.second;
         const auto found = std::find_if(parser.labels.begin(), parser.labels.end(), [&](const auto& l) { return l.first == label; });
-        program.statements[size_t(index)].command.target = found == parser.labels.end() ? -1 : found->second;
+        program.statements[size_t(jump.first)].command.target = found == parser.labels.end() ? -1 : found->second;
     }
     return program;
 }
