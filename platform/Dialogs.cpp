@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -61,6 +62,47 @@ public:
     }
 };
 
+// "Bmp files|*.bmp|Jpeg|*.jpg;*.jpeg" as Qt's name filters "Bmp files (*.bmp)", "Jpeg (*.jpg *.jpeg)".
+QStringList NameFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters;
+}
+
+class DesktopFileDialogs : public FileDialogService {
+public:
+    bool ExecuteSave(FileDialogRequest& request) override {
+        QFileDialog dialog(QApplication::activeWindow(), request.title);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The program asks about existing files itself.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        const QStringList filters = NameFilters(request.filter);
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            const int index = request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
+            dialog.selectNameFilter(filters[index - 1]);
+        }
+        if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        request.fileName = dialog.selectedFiles().first();
+        const int chosen = int(filters.indexOf(dialog.selectedNameFilter()));
+        if (chosen >= 0) request.filterIndex = chosen + 1;
+        return true;
+    }
+};
+
+FileDialogService*& CurrentFileDialogs() {
+    static DesktopFileDialogs desktop;
+    static FileDialogService* current = &desktop;
+    return current;
+}
+
 MessageService*& Current() {
     static DesktopMessages desktop;
     static MessageService* current = &desktop;
@@ -91,6 +133,34 @@ QStringList ScriptedMessages::Texts() const {
     QStringList texts;
     for (const MessageRequest& r : shown_) texts << r.text;
     return texts;
+}
+
+FileDialogService& FileDialogs() { return *CurrentFileDialogs(); }
+
+ScriptedFileDialogs::ScriptedFileDialogs() : previous_(CurrentFileDialogs()) { CurrentFileDialogs() = this; }
+ScriptedFileDialogs::~ScriptedFileDialogs() { CurrentFileDialogs() = previous_; }
+
+bool ScriptedFileDialogs::ExecuteSave(FileDialogRequest& request) {
+    shown_.push_back(request);
+    if (answers_.empty()) return false;
+    const Answer answer = answers_.front();
+    answers_.pop_front();
+    if (!answer.chosen) return false;
+    request.fileName = answer.fileName;
+    request.filterIndex = answer.filterIndex;
+    return true;
+}
+
+bool TSaveDialog::Execute() {
+    FileDialogRequest request;
+    request.title = Title;
+    request.filter = Filter;
+    request.filterIndex = FilterIndex;
+    request.fileName = FileName;
+    if (!FileDialogs().ExecuteSave(request)) return false;
+    FileName = request.fileName;
+    FilterIndex = request.filterIndex;
+    return true;
 }
 
 int FirstButtonResult(TMsgDlgButtons buttons) {

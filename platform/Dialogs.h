@@ -1,6 +1,7 @@
 #pragma once
-// The class library's message boxes behind one service: the programs call MessageDlg, ShowMessage and
-// MessageBox; the desktop shows a modal box, tests install ScriptedMessages and never block.
+// The class library's message boxes, save dialog and folder dialog behind services: the programs call
+// MessageDlg, ShowMessage, MessageBox, TSaveDialog::Execute and SelectDirectory; the desktop shows modal
+// windows, tests install ScriptedMessages, ScriptedFileDialogs and ScriptedSelectDirectory and never block.
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -81,6 +82,65 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
 
 // The first button of a set, in the order a box shows them.
 int FirstButtonResult(TMsgDlgButtons buttons);
+
+// A file dialog as the program set it up; the answer comes back in fileName and filterIndex.
+struct FileDialogRequest {
+    QString title;     // empty: the system's title
+    QString filter;    // the class library's form: "Description|*.a;*.b|Description|*.c"
+    int filterIndex = 1;  // 1-based, as the class library counts
+    QString fileName;
+};
+
+class FileDialogService {
+public:
+    virtual ~FileDialogService() = default;
+    // Shows a save dialog modally; true when the user chose a file, and then request holds the chosen file
+    // and filter.
+    virtual bool ExecuteSave(FileDialogRequest& request) = 0;
+};
+
+// The service in use: the desktop dialogs unless a test installed its own.
+FileDialogService& FileDialogs();
+
+// Installs itself for its lifetime, records every dialog and answers from a queue; with the queue empty it
+// answers as the user who cancels.
+class ScriptedFileDialogs : public FileDialogService {
+public:
+    ScriptedFileDialogs();
+    ~ScriptedFileDialogs() override;
+    ScriptedFileDialogs(const ScriptedFileDialogs&) = delete;
+    ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
+
+    bool ExecuteSave(FileDialogRequest& request) override;
+    // The next dialog chooses fileName with the filter at filterIndex.
+    void Choose(const QString& fileName, int filterIndex) { answers_.push_back({fileName, filterIndex, true}); }
+    void Cancel() { answers_.push_back({QString(), 0, false}); }
+    // The requests as the program made them, before the answer.
+    const std::vector<FileDialogRequest>& Shown() const { return shown_; }
+
+private:
+    struct Answer {
+        QString fileName;
+        int filterIndex;
+        bool chosen;
+    };
+    FileDialogService* previous_;
+    std::deque<Answer> answers_;
+    std::vector<FileDialogRequest> shown_;
+};
+
+// The class library's save dialog: keeps its settings between uses, so the filter chosen last is offered
+// again. It asks nothing about existing files itself.
+class TSaveDialog {
+public:
+    QString FileName;
+    QString Filter;
+    int FilterIndex = 1;
+    QString Title;
+
+    // Shows the dialog; true when a file was chosen, which then is in FileName and FilterIndex.
+    bool Execute();
+};
 
 // The class library's own folder dialog (SelectDirectory with options) behind a service of its own: the
 // desktop shows a modal folder chooser, tests install ScriptedSelectDirectory.

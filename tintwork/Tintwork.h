@@ -1,6 +1,8 @@
 #pragma once
-// Tintwork's program body: the application title, the main window for the command line, the message loop.
+// Tintwork's program body: the application title, the main window for the command line, the adjustment
+// dialog, the message loop.
 #include "Unit1.h"
+#include "Unit2.h"
 
 #include <QStringList>
 #include <memory>
@@ -18,4 +20,6 @@ public:
 
 private:
     std::unique_ptr<TForm1> form1_;
+    // Made after the main window and freed before it, since it works on the main window's picture.
+    std::unique_ptr<TForm2> form2_;
 };

@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 #include "Tintwork.h"
 #include "Unit1.h"
+#include "Unit2.h"
 #include "Unit3.h"
 
 #include <QDir>
@@ -272,6 +273,8 @@ TEST_F(TintworkWindow, ProgramStartMakesTheMainWindowUnderTheTitle) {
     EXPECT_EQ(Application().Title(), "Tintwork 1.0");
     ASSERT_NE(Form1, nullptr);
     EXPECT_EQ(Application().MainForm(), Form1);
+    ASSERT_NE(Form2, nullptr);
+    EXPECT_FALSE(Form2->isVisible());
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_EQ(Form1->Picture().Width(), 40);
     // Fitted before the window was maximised, against the designed box.
