@@ -131,7 +131,12 @@ struct Store {
 QString RegistryFilePath(HKEY root) {
     const QString folder = PlatformRoot() + QStringLiteral("/registry");
     QDir().mkpath(folder);
-    return folder + (root == HKEY_LOCAL_MACHINE ? QStringLiteral("/HKEY_LOCAL_MACHINE.reg") : QStringLiteral("/HKEY_CURRENT_USER.reg"));
+    switch (root) {
+    case HKEY_LOCAL_MACHINE: return folder + QStringLiteral("/HKEY_LOCAL_MACHINE.reg");
+    case HKEY_USERS: return folder + QStringLiteral("/HKEY_USERS.reg");
+    case HKEY_CURRENT_USER: break;
+    }
+    return folder + QStringLiteral("/HKEY_CURRENT_USER.reg");
 }
 
 std::vector<RegistryKeyData> ParseRegistryText(const QByteArray& text) {

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-enum class HKEY { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
+enum class HKEY { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS };
 using enum HKEY;
 
 // The class library's registry object. Every call reads the store afresh, so two programs see each other's

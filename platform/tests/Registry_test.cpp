@@ -97,3 +97,18 @@ TEST_F(RegistryStore, AStoreThatCannotBeWrittenRaisesOnWrite) {
     EXPECT_FALSE(TRegistry(HKEY_LOCAL_MACHINE).OpenKey("SOFTWARE\\Lumora", true));
     QDir(RegistryFilePath(HKEY_LOCAL_MACHINE)).removeRecursively();
 }
+
+TEST_F(RegistryStore, UsersRootKeyIsAStoreOfItsOwn) {
+    QFile::remove(RegistryFilePath(HKEY_USERS));
+    TRegistry users(HKEY_USERS);
+    ASSERT_TRUE(users.OpenKey(".DEFAULT\\Control Panel\\desktop", true));
+    users.WriteString("TileWallpaper", "1");
+    EXPECT_NE(RegistryFilePath(HKEY_USERS), RegistryFilePath(HKEY_CURRENT_USER));
+    EXPECT_NE(RegistryFilePath(HKEY_USERS), RegistryFilePath(HKEY_LOCAL_MACHINE));
+    TRegistry current(HKEY_CURRENT_USER);
+    EXPECT_FALSE(current.KeyExists(".DEFAULT"));
+    TRegistry again(HKEY_USERS);
+    ASSERT_TRUE(again.OpenKey(".default\\control panel\\DESKTOP", false));
+    EXPECT_EQ(again.ReadString("tilewallpaper"), "1");
+    QFile::remove(RegistryFilePath(HKEY_USERS));
+}
