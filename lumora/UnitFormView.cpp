@@ -4,6 +4,9 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "FileTime.h"
+#include "IniFile.h"
+#include "Registry.h"
+#include "SystemParameters.h"
 #include "UnitFormBrowse.h"
 #include "UnitPictureHelpers.h"
 #include "UnitStructureStorageFile.h"
@@ -258,6 +261,8 @@ void TFormView::CreateMenus() {
     MenuSetWallPaperCenter->Tag = 0;
     MenuSetWallPaperTiled->Tag = 1;
     MenuSetWallPaperStretch->Tag = 2;
+    for (TMenuItem* wallPaper : {MenuSetWallPaperCenter, MenuSetWallPaperTiled, MenuSetWallPaperStretch})
+        wallPaper->setCheckable(true);  // the style chosen last shows its check mark
     N1 = top("插件", "N1");
     HTML1 = item(N1, "HTML相册生成器", "HTML1");
     N13 = item(N1, "图象编辑器", "N13");
@@ -319,7 +324,7 @@ void TFormView::FormCreate() {
     FDecodeBitmap = std::make_unique<TBitmap>();
     FJpegImage = std::make_unique<TJPEGImage>();
     FWindowsDir = GetWindowsDirectory().left(255);
-    FWallPaperFile = FWindowsDir + QStringLiteral("/MyHalvixWallPaper.bmp");
+    FWallPaperFile = FWindowsDir + QLatin1Char('/') + kWallPaperFileName;
     FZoomLevel = kActualSizeZoomLevel;
     FFullScreen = false;
 }
@@ -697,8 +702,51 @@ void TFormView::PopMenuSlideStateClick() {
         Timer1->start();
 }
 
-// Setting the wallpaper is a command of its own, built apart from the viewing.
-void TFormView::MenuClickSetWallPaper(TMenuItem* /*Sender*/) {}
+// ---- Wallpaper ----
+
+namespace {
+
+struct WallPaperStyle {
+    const char* tile;
+    const char* style;
+};
+// By the menu item's Tag: centred, tiled, stretched.
+constexpr std::array<WallPaperStyle, 3> WallPaperStyles = {{{"0", "0"}, {"1", "0"}, {"0", "2"}}};
+
+}  // namespace
+
+void TFormView::MenuClickSetWallPaper(TMenuItem* Sender) {
+    if (!Sender) return;
+    try {
+        // Always a 24-bit BMP, also for an album's JPEG picture, since the file's name says BMP.
+        Image1->Picture().SaveToFile(FWallPaperFile);
+    } catch (const std::exception&) {
+        ShowMessage(QStringLiteral("设置墙纸发生错误！"));
+        return;
+    }
+    const std::array<TMenuItem*, 3> items = {MenuSetWallPaperCenter, MenuSetWallPaperTiled, MenuSetWallPaperStretch};
+    if (Sender->Tag < 0 || Sender->Tag >= int(items.size())) return;
+    for (size_t i = 0; i < items.size(); ++i) items[i]->SetChecked(int(i) == Sender->Tag);
+    SetWallPaperStyle(Sender->Tag);
+}
+
+void TFormView::SetWallPaperStyle(int Style) {
+    if (Style < 0 || Style >= int(WallPaperStyles.size())) return;
+    const WallPaperStyle& style = WallPaperStyles[size_t(Style)];
+    WritePrivateProfileString(QStringLiteral("desktop"), QStringLiteral("wallpaper"), FWallPaperFile,
+                              FWindowsDir + QStringLiteral("/win.ini"));
+    {
+        TRegistry registry(HKEY_USERS);
+        if (registry.OpenKey(QStringLiteral(".DEFAULT\\Control Panel\\desktop"), true)) {
+            // A failed write raises and the wallpaper is then left as it was.
+            registry.WriteString(QStringLiteral("wallpaper"), kWallPaperFileName);
+            registry.WriteString(QStringLiteral("TileWallpaper"), QString::fromLatin1(style.tile));
+            registry.WriteString(QStringLiteral("WallpaperStyle"), QString::fromLatin1(style.style));
+        }
+        registry.CloseKey();
+    }
+    SystemParametersInfo(SPI_SETDESKWALLPAPER, 0, FWallPaperFile, 0);
+}
 
 std::vector<QRect> WipeRects(int pattern, int width, int height, int step) {
     // The step's extents are formed in extended precision and rounded half to even.

@@ -43,6 +43,9 @@ QString ZoomPercentText(int level);
 std::vector<QRect> WipeRects(int pattern, int width, int height, int step);
 constexpr int kWipeSteps = 100;
 
+// The file in the Windows directory that the wallpaper command writes.
+inline const QString kWallPaperFileName = QStringLiteral("MyHalvixWallPaper.bmp");
+
 class TFormView : public platform::TForm {
     Q_OBJECT
 public:
@@ -160,7 +163,11 @@ public:
     // Prepares the pop-up menu's captions on a right-button press.
     void ScrollBox1MouseDown(Qt::MouseButton Button);
     void PopMenuSlideStateClick();
+    // Makes the picture on show the desktop wallpaper in the style of Sender's Tag (0 centred, 1 tiled,
+    // 2 stretched); Sender null does nothing.
     void MenuClickSetWallPaper(platform::TMenuItem* Sender);
+    // Records the wallpaper file and Style in win.ini and the registry and applies it.
+    void SetWallPaperStyle(int Style);
     void Timer1Timer();
 
 protected:
