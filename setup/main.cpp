@@ -1,15 +1,11 @@
-// LumoraSetup: the program's window comes with its own work; for now it starts and shows an empty window.
+// LumoraSetup: copies the programs into a folder of the user's choice and makes their links.
 #include "Application.h"
-
-#include <QWidget>
+#include "LumoraSetup.h"
+#include "UnitStep1.h"
 
 int main(int argc, char** argv) {
     platform::GuardedApplication app(argc, argv);
-    platform::Application().SetTitle(QStringLiteral("Install"));
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Install"));
-    window.resize(808, 580);
-    window.show();
-    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
-    return app.exec();
+    TSetupProgram program(GetSetupDir());
+    program.Start();
+    return program.Run();
 }

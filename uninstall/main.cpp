@@ -1,15 +1,10 @@
-// Uninstall: the program's window comes with its own work; for now it starts and shows an empty window.
+// Uninstall: removes what LumoraSetup installed, then its own program file through a batch file.
 #include "Application.h"
-
-#include <QWidget>
+#include "Uninstall.h"
 
 int main(int argc, char** argv) {
     platform::GuardedApplication app(argc, argv);
-    platform::Application().SetTitle(QStringLiteral("Uninstall"));
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Uninstall"));
-    window.resize(808, 580);
-    window.show();
-    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
-    return app.exec();
+    TUninstallProgram program(QCoreApplication::applicationFilePath());
+    program.Start();
+    return program.Run();
 }

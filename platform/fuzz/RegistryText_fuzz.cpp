@@ -1,0 +1,15 @@
+// Registry store text from disk: parsing never fails, and what is parsed formats and parses back the same.
+#include "Registry.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const auto keys = platform::ParseRegistryText(bytes);
+    const auto again = platform::ParseRegistryText(platform::FormatRegistryText(keys));
+    if (again.size() != keys.size()) __builtin_trap();
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (again[i].path != keys[i].path || again[i].names != keys[i].names || again[i].values != keys[i].values) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,266 @@
+// LumoraSetup's pages offscreen: start-up, the folder chooser, the copy step and the finish page, with
+// scripted boxes and shell, installing from a fixture setup folder into a temporary folder.
+#include "Application.h"
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "InstallLayout.h"
+#include "LumoraSetup.h"
+#include "QtPrinters.h"
+#include "Shell.h"
+#include "Unit1.h"
+#include "UnitMain.h"
+#include "UnitStep1.h"
+#include "UnitStep3.h"
+#include "copy1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using platform::Application;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Bytes of a given length that differ from block to block, so a lost or repeated block shows.
+QByteArray Pattern(int size, int seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + seed * 7 + i / 2048) & 0xFF);
+    return bytes;
+}
+
+class SetupWizard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application().Reset();
+        ASSERT_TRUE(work.isValid());
+        setupDir = work.path() + "/source/";
+        targetParent = work.path() + "/target";
+        ASSERT_TRUE(QDir().mkpath(setupDir));
+        ASSERT_TRUE(QDir().mkpath(targetParent));
+        // Sizes around the 2048-byte block: empty, one full block, a block and a byte, several blocks.
+        const int sizes[] = {5000, 2048, 0, 2049, 300, 4096};
+        for (int i = 0; i < install::kInstallFiles.size(); ++i)
+            WriteAll(setupDir + install::kInstallFiles[i], Pattern(sizes[i], i));
+        WriteAll(setupDir + "readme.txt", QStringLiteral("璐摩拉说明\nsecond line\n").toUtf8());
+        previousDir = QDir::currentPath();
+        QDir::setCurrent(setupDir);
+    }
+    void TearDown() override {
+        program.reset();
+        QDir::setCurrent(previousDir);
+        Application().Reset();
+    }
+    void Start() {
+        program = std::make_unique<TSetupProgram>(setupDir);
+        program->Start();
+    }
+    // The folder chooser picks folder and "确定" hands it to the copy page.
+    void ChooseFolder(const QString& folder) {
+        QTest::mouseClick(FormStep1->Button3, Qt::LeftButton);
+        FormPath->DirectoryListBox1->SetDirectory(folder);
+        QTest::mouseClick(FormPath->Button1, Qt::LeftButton);
+    }
+    void RunToCopyPage() {
+        QTest::mouseClick(FormMain->Button2, Qt::LeftButton);
+        ASSERT_TRUE(FormStep1->isVisible());
+    }
+
+    QTemporaryDir work;
+    QString setupDir, targetParent, previousDir;
+    platform::ScriptedMessages messages;
+    platform::ScriptedShell shell;
+    std::unique_ptr<TSetupProgram> program;
+};
+
+}  // namespace
+
+TEST_F(SetupWizard, StartsWithTheWelcomePageShowingTheReadmeAndTheOtherPagesHidden) {
+    Start();
+    EXPECT_EQ(Application().Title(), "Install");
+    EXPECT_EQ(Application().MainForm(), FormMain);
+    EXPECT_TRUE(FormMain->isVisible());
+    EXPECT_EQ(FormMain->windowTitle(), "安装程序");
+    EXPECT_EQ(FormMain->size(), QSize(700, 500));
+    EXPECT_EQ(FormPath->size(), QSize(422, 346));
+    EXPECT_EQ(FormMain->Memo1->toPlainText(), "璐摩拉说明\nsecond line\n");
+    EXPECT_TRUE(messages.Shown().empty());
+    for (QWidget* page : std::initializer_list<QWidget*>{FormStep1, FormStep3, Form1, FormPath}) {
+        EXPECT_FALSE(page->isVisible()) << page->objectName().toStdString();
+        EXPECT_EQ(page->windowTitle(), "");
+        EXPECT_FALSE(page->windowFlags() & Qt::WindowCloseButtonHint);
+    }
+    EXPECT_TRUE(Form1->CheckBox1->isChecked());
+    EXPECT_FALSE(Form1->CheckBox1->isEnabled());
+}
+
+TEST_F(SetupWizard, MissingReadmeIsReportedAndTheWelcomePageOpensAllTheSame) {
+    QDir::setCurrent(targetParent);  // started from another folder
+    Start();
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].caption, "Install");
+    EXPECT_EQ(messages.Shown()[0].text, "Cannot open file readme.txt");
+    EXPECT_EQ(FormMain->Memo1->toPlainText(), "Memo1");
+    EXPECT_TRUE(FormMain->isVisible());
+    // The files still come from the program's own folder.
+    RunToCopyPage();
+    QDir().mkpath(targetParent + "/in");
+    ChooseFolder(targetParent + "/in");
+    QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+    EXPECT_EQ(ReadAll(targetParent + "/in/Lumora/Uninstall.exe"), ReadAll(setupDir + "Uninstall.exe"));
+}
+
+TEST_F(SetupWizard, ChooserShowsTheFolderAndHandsItToTheCopyPage) {
+    Start();
+    RunToCopyPage();
+    EXPECT_EQ(FormStep1->windowModality(), Qt::ApplicationModal);
+    QTest::mouseClick(FormStep1->Button3, Qt::LeftButton);
+    EXPECT_TRUE(FormPath->isVisible());
+    EXPECT_EQ(FormPath->windowModality(), Qt::NonModal);
+    EXPECT_EQ(FormPath->DirectoryListBox1->Directory(), QDir::cleanPath(setupDir));
+
+    FormPath->DirectoryListBox1->SetDirectory(targetParent);
+    EXPECT_EQ(FormPath->edtSFile->text(), targetParent + "/");
+    // A double click on a sub-folder ends with the opened folder in the edit.
+    QDir().mkpath(targetParent + "/Apps");
+    FormPath->DirectoryListBox1->SetDirectory(targetParent);
+    const auto items = FormPath->DirectoryListBox1->findItems("Apps", Qt::MatchEndsWith);
+    ASSERT_EQ(items.size(), 1);
+    emit FormPath->DirectoryListBox1->itemDoubleClicked(items[0]);
+    EXPECT_EQ(FormPath->edtSFile->text(), targetParent + "/Apps/");
+
+    QTest::mouseClick(FormPath->Button1, Qt::LeftButton);
+    EXPECT_FALSE(FormPath->isVisible());
+    EXPECT_EQ(FormStep1->Label1->text(), targetParent + "/Apps/");
+
+    // The root "drive" ends in a doubled separator, as a drive root did.
+    FormPath->DriveComboBox1->setCurrentIndex(FormPath->DriveComboBox1->findData(QStringLiteral("/")) == 0 ? 1 : 0);
+    FormPath->DriveComboBox1->setCurrentIndex(FormPath->DriveComboBox1->findData(QStringLiteral("/")));
+    EXPECT_EQ(FormPath->edtSFile->text(), "//");
+}
+
+TEST_F(SetupWizard, NextWithoutAChosenFolderAsksForOneAndCreatesNothing) {
+    Start();
+    RunToCopyPage();
+    // "确定" before the list ever moved hands over the empty edit.
+    QTest::mouseClick(FormStep1->Button3, Qt::LeftButton);
+    QTest::mouseClick(FormPath->Button1, Qt::LeftButton);
+    EXPECT_EQ(FormStep1->Label1->text(), "");
+    FormStep1->InstallDir = targetParent + "/earlier/Lumora/";
+    QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), QStringList{"选择安装路径!"});
+    EXPECT_EQ(messages.Shown()[0].caption, "Install");
+    EXPECT_FALSE(QDir(targetParent + "/earlier").exists());
+    EXPECT_EQ(FormStep1->InstallDir, targetParent + "/earlier/Lumora/");
+    EXPECT_FALSE(Form1->isVisible());
+}
+
+TEST_F(SetupWizard, CopiesTheSixFilesExactlyAndShowsTheOptionsPage) {
+    Start();
+    RunToCopyPage();
+    ChooseFolder(targetParent);
+    // A longer file from an earlier install is replaced, not overwritten in part.
+    QDir().mkpath(targetParent + "/Lumora");
+    WriteAll(targetParent + "/Lumora/templet.htm", Pattern(9000, 99));
+    QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+    EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
+    EXPECT_EQ(FormStep1->InstallDir, targetParent + "/Lumora/");
+    for (const QString& name : install::kInstallFiles)
+        EXPECT_EQ(ReadAll(targetParent + "/Lumora/" + name), ReadAll(setupDir + name)) << name.toStdString();
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(Form1->windowModality(), Qt::ApplicationModal);
+
+    // Programs stay executable.
+    QFile::setPermissions(setupDir + "Lumora.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo(targetParent + "/Lumora/Lumora.exe").isExecutable());
+}
+
+TEST_F(SetupWizard, MissingFourthFileStopsTheCopyThereWithAnErrorBox) {
+    QFile::remove(setupDir + "1.ico");
+    Start();
+    RunToCopyPage();
+    ChooseFolder(targetParent);
+    QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].caption, "Install");
+    EXPECT_TRUE(messages.Shown()[0].text.contains("No such file or directory")) << messages.Shown()[0].text.toStdString();
+    EXPECT_TRUE(messages.Shown()[0].text.contains("1.ico"));
+    const QStringList present = QDir(targetParent + "/Lumora").entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    EXPECT_EQ(present, (QStringList{"Lumora.exe", "templet.htm", "Tintwork.exe"}));
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_TRUE(FormStep1->isVisible());
+}
+
+TEST_F(SetupWizard, CopyErrorsNameTheReason) {
+    const struct {
+        const char* what;
+        QString source, target;
+        const char* reason;
+    } cases[] = {
+        {"missing source", setupDir, targetParent, "No such file or directory"},
+        {"target folder missing", setupDir, targetParent + "/none", "No such file or directory"},
+        {"source is a folder", work.path(), targetParent, "Is a directory"},
+    };
+    QDir().mkpath(work.path() + "/source/x.dat");
+    for (const auto& c : cases) {
+        try {
+            CopyInstallFile(c.source, c.target, c.source == work.path() ? "source" : "x.bin");
+            ADD_FAILURE() << c.what;
+        } catch (const platform::EInOutError& e) {
+            EXPECT_TRUE(e.Message().contains(c.reason)) << c.what << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(SetupWizard, FinishStartsLumoraThenTheReadmeAsTickedAndEndsTheSetup) {
+    Start();
+    RunToCopyPage();
+    ChooseFolder(targetParent);
+    QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(FormStep3->isVisible());
+    QTest::mouseClick(FormStep3->Button1, Qt::LeftButton);
+    ASSERT_EQ(shell.Requests().size(), 2u);
+    EXPECT_EQ(shell.Requests()[0].file, targetParent + "/Lumora/Lumora.exe");
+    EXPECT_EQ(shell.Requests()[1].file, targetParent + "/Lumora/readme.txt");
+    for (const auto& r : shell.Requests()) {
+        EXPECT_EQ(r.verb, "open");
+        EXPECT_EQ(r.showCommand, platform::SW_SHOWNORMAL);
+    }
+    EXPECT_TRUE(Application().Terminated());
+}
+
+TEST_F(SetupWizard, FinishWithBothBoxesClearedOpensNothing) {
+    Start();
+    FormStep3->CheckBox1->setChecked(false);
+    FormStep3->CheckBox2->setChecked(false);
+    FormStep3->ShowModal();
+    QTest::mouseClick(FormStep3->Button1, Qt::LeftButton);
+    EXPECT_TRUE(shell.Requests().empty());
+    EXPECT_TRUE(Application().Terminated());
+}
+
+TEST_F(SetupWizard, ExitAndCancelEndTheSetup) {
+    Start();
+    QTest::mouseClick(FormMain->Button1, Qt::LeftButton);
+    EXPECT_TRUE(Application().Terminated());
+    Application().Reset();
+    Application().RegisterForm(FormMain);
+    FormMain->show();
+    RunToCopyPage();
+    QTest::mouseClick(FormStep1->Button4, Qt::LeftButton);
+    EXPECT_TRUE(Application().Terminated());
+}
