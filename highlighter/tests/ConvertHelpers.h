@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the highlighter tests: a progress bar that records, and one-call conversions of byte strings.
 #include "MarkupDecode.h"
-#include "Progress.h"
+#include "RecordingProgress.h"
 #include "UnitPas2Html.h"
 #include "UnitPas2Xml.h"
 
@@ -14,23 +14,7 @@
 #include <ostream>
 #include <string_view>
 
-class TRecordingProgress : public platform::TProgressSink {
-public:
-    void SetMin(int value) override { Log << QStringLiteral("min %1").arg(min_ = value); }
-    void SetMax(int value) override { Log << QStringLiteral("max %1").arg(max_ = value); }
-    void SetPosition(int value) override { Log << QStringLiteral("position %1").arg(position_ = value); }
-    void SetVisible(bool visible) override { Log << QStringLiteral("visible %1").arg(visible_ = visible); }
-    int Min() const override { return min_; }
-    int Max() const override { return max_; }
-    int Position() const override { return position_; }
-    bool Visible() const override { return visible_; }
-
-    QStringList Log;
-
-private:
-    int min_ = 0, max_ = 100, position_ = 0;
-    bool visible_ = false;
-};
+using TRecordingProgress = RecordingProgress;
 
 inline void PrintTo(TDocumentForm form, std::ostream* os) { *os << (form == TDocumentForm::Xml ? "XML" : "HTML"); }
 

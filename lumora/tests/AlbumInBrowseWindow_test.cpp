@@ -2,6 +2,7 @@
 #include "AlbumBuilder.h"
 #include "Dialogs.h"
 #include "QtPrinters.h"
+#include "TestPictures.h"
 #include "UnitFormBrowse.h"
 #include "UnitStructureStorageFile.h"
 
@@ -13,13 +14,6 @@
 using namespace platform;
 
 namespace {
-
-QByteArray Bmp(int w, int h, TColor colour) {
-    TBitmap bitmap(w, h);
-    bitmap.Canvas().Brush.Color = colour;
-    bitmap.Canvas().FillRect(QRect(0, 0, w, h));
-    return bitmap.SaveToBytes();
-}
 
 // Whether the list view, as drawn, shows colour somewhere inside item's rectangle.
 bool ItemShows(TListView& view, int item, TColor colour) {
@@ -42,8 +36,8 @@ TEST(AlbumInBrowseWindow, AlbumThumbnailsReplaceTheFoldersThumbnails) {
     folderPicture.SaveToFile(dir.filePath(QStringLiteral("folder.bmp")));
 
     AlbumBuilder album;
-    album.Picture(QStringLiteral("春天.jpg"), Bmp(80, 80, clRed), {});
-    album.Picture(QStringLiteral("b.bmp"), Bmp(80, 80, clLime), Bmp(8, 8, clLime));
+    album.Picture(QStringLiteral("春天.jpg"), SolidBmp(80, 80, clRed), {});
+    album.Picture(QStringLiteral("b.bmp"), SolidBmp(80, 80, clLime), SolidBmp(8, 8, clLime));
     const QString path = dir.filePath(QStringLiteral("album.ssp"));
     album.Save(path);
 

@@ -3,6 +3,7 @@
 #include "FileBytes.h"
 #include "Jpeg.h"
 #include "QtPrinters.h"
+#include "TestPictures.h"
 #include "UnitFormBrowse.h"
 
 #include <QDir>
@@ -17,13 +18,6 @@
 using namespace platform;
 
 namespace {
-
-TBitmap Solid(int w, int h, TColor colour) {
-    TBitmap b(w, h);
-    b.Canvas().Brush.Color = colour;
-    b.Canvas().FillRect(QRect(0, 0, w, h));
-    return b;
-}
 
 void SaveJpeg(const TBitmap& picture, const QString& path) {
     TJPEGImage jpeg;
@@ -63,18 +57,18 @@ protected:
 }  // namespace
 
 TEST_F(ThumbnailBuild, FivePicturesWithOneDamaged) {
-    SaveJpeg(Solid(200, 100, clRed), root + "/a.jpg");
+    SaveJpeg(SolidBitmap(200, 100, clRed), root + "/a.jpg");
     QByteArray damaged;
     {
         TJPEGImage jpeg;
-        jpeg.Assign(Solid(64, 64, clLime));
+        jpeg.Assign(SolidBitmap(64, 64, clLime));
         jpeg.Compress();
         damaged = jpeg.Data().left(jpeg.Data().size() / 2);
     }
     platform::WriteFileBytes(root + "/b.jpg", damaged);
-    Solid(100, 200, clBlue).SaveToFile(root + "/c.bmp");
-    SaveJpeg(Solid(50, 50, clWhite), root + "/d.jpeg");
-    SaveJpeg(Solid(30, 20, clBlack), root + "/e.JPG");
+    SolidBitmap(100, 200, clBlue).SaveToFile(root + "/c.bmp");
+    SaveJpeg(SolidBitmap(50, 50, clWhite), root + "/d.jpeg");
+    SaveJpeg(SolidBitmap(30, 20, clBlack), root + "/e.JPG");
     platform::WriteFileBytes(root + "/notes.txt", "x");
     platform::WriteFileBytes(root + "/tool.exe", "x");
     QDir(root).mkdir("sub");
@@ -156,14 +150,14 @@ TEST_F(ThumbnailBuild, UnreadablePicturesAreReportedOnceEachAndDropped) {
     // An empty file, a BMP named .jpg, a header claiming 60000 x 60000 pixels, and a JPEG named .bmp: none
     // can be read as the list takes it.
     platform::WriteFileBytes(root + "/empty.bmp", QByteArray());
-    platform::WriteFileBytes(root + "/fake.jpg", Solid(4, 4, clRed).SaveToBytes());
-    QByteArray huge = Solid(2, 2, clRed).SaveToBytes();
+    platform::WriteFileBytes(root + "/fake.jpg", SolidBitmap(4, 4, clRed).SaveToBytes());
+    QByteArray huge = SolidBitmap(2, 2, clRed).SaveToBytes();
     huge[18] = char(0x60);  // width 60000
     huge[19] = char(0xEA);
     huge[22] = char(0x60);  // height 60000
     huge[23] = char(0xEA);
     platform::WriteFileBytes(root + "/huge.bmp", huge);
-    SaveJpeg(Solid(8, 8, clRed), root + "/photo.bmp");
+    SaveJpeg(SolidBitmap(8, 8, clRed), root + "/photo.bmp");
     platform::WriteFileBytes(root + "/readme.txt", "x");
 
     form->OpenFolder(root);
@@ -180,8 +174,8 @@ TEST_F(ThumbnailBuild, UnreadablePicturesAreReportedOnceEachAndDropped) {
 }
 
 TEST_F(ThumbnailBuild, ReopeningReplacesTheThumbnailsAndAFolderWithoutPicturesShowsNone) {
-    SaveJpeg(Solid(20, 10, clRed), root + "/a.jpg");
-    Solid(10, 20, clBlue).SaveToFile(root + "/b.bmp");
+    SaveJpeg(SolidBitmap(20, 10, clRed), root + "/a.jpg");
+    SolidBitmap(10, 20, clBlue).SaveToFile(root + "/b.bmp");
     QDir(root).mkdir("empty");
     form->OpenFolder(root);
     ASSERT_EQ(form->ListView1->Count(), 2);
@@ -200,9 +194,9 @@ TEST_F(ThumbnailBuild, ReopeningReplacesTheThumbnailsAndAFolderWithoutPicturesSh
 
 TEST_F(ThumbnailBuild, OpeningAnotherFolderDuringTheBuildDoesNothing) {
     platform::WriteFileBytes(root + "/bad.jpg", "not a picture");
-    SaveJpeg(Solid(20, 20, clRed), root + "/good.jpg");
+    SaveJpeg(SolidBitmap(20, 20, clRed), root + "/good.jpg");
     QTemporaryDir other;
-    SaveJpeg(Solid(20, 20, clRed), other.path() + "/x.jpg");
+    SaveJpeg(SolidBitmap(20, 20, clRed), other.path() + "/x.jpg");
     messages.OnShow = [&](const MessageRequest&) {
         form->OpenFolder(other.path());
         form->Edit1->setText(other.path());

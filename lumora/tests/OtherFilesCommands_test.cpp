@@ -8,6 +8,7 @@
 #include "FileBytes.h"
 #include "PeBuilder.h"
 #include "QtPrinters.h"
+#include "TestPictures.h"
 #include "UnitFormBrowse.h"
 #include "UnitFormExtractIco.h"
 #include "UnitFormPassWord.h"
@@ -30,13 +31,6 @@ using namespace platform;
 
 namespace {
 
-QByteArray Bmp(int w, int h, TColor colour) {
-    TBitmap bitmap(w, h);
-    bitmap.Canvas().Brush.Color = colour;
-    bitmap.Canvas().FillRect(QRect(0, 0, w, h));
-    return bitmap.SaveToBytes();
-}
-
 class OtherFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,10 +48,10 @@ protected:
         WriteFileBytes(folder + "/tool.exe", pe.Build());
         WriteFileBytes(folder + "/lib.dll", PeBuilder().Icon({PeBuilder::Solid(16, 16, 0xFF0000FF)}).Build(true));
         AlbumBuilder open;
-        open.Picture("a.bmp", Bmp(80, 80, clRed), Bmp(8, 8, clRed)).Picture("b.bmp", Bmp(80, 80, clLime), Bmp(8, 8, clLime));
+        open.Picture("a.bmp", SolidBmp(80, 80, clRed), SolidBmp(8, 8, clRed)).Picture("b.bmp", SolidBmp(80, 80, clLime), SolidBmp(8, 8, clLime));
         open.Save(folder + "/open.ssp");
         AlbumBuilder locked(ToGbk(u"秘密"));  // the record holds code page 936 bytes
-        locked.Picture("c.bmp", Bmp(80, 80, clBlue), Bmp(8, 8, clBlue));
+        locked.Picture("c.bmp", SolidBmp(80, 80, clBlue), SolidBmp(8, 8, clBlue));
         locked.Save(folder + "/locked.ssp");
         WriteFileBytes(folder + "/damaged.ssp", "not a compound file");
 

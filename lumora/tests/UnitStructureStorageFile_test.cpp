@@ -1,3 +1,4 @@
+#include "TestPictures.h"
 #include "UnitStructureStorageFile.h"
 
 #include "AlbumBuilder.h"
@@ -45,25 +46,6 @@ QString OleErrorOf(const std::function<void()>& f) {
         return e.Message();
     }
     return QStringLiteral("<no EOleSysError>");
-}
-
-// A BMP file of a w x h picture in one colour.
-QByteArray Bmp(int w, int h, TColor colour) {
-    TBitmap bitmap(w, h);
-    bitmap.Canvas().Brush.Color = colour;
-    bitmap.Canvas().FillRect(QRect(0, 0, w, h));
-    return bitmap.SaveToBytes();
-}
-
-// A JPEG file of a w x h picture in one colour.
-QByteArray Jpeg(int w, int h, TColor colour) {
-    TBitmap bitmap(w, h);
-    bitmap.Canvas().Brush.Color = colour;
-    bitmap.Canvas().FillRect(QRect(0, 0, w, h));
-    TJPEGImage jpeg;
-    jpeg.Assign(bitmap);
-    jpeg.Compress();
-    return jpeg.Data();
 }
 
 // Colours within the rounding of JPEG compression.
@@ -272,12 +254,12 @@ TEST_F(AlbumTest, ReadOnlyAlbumOpens) {
 
 TEST_F(AlbumTest, ThumbnailsComeInTheAlbumsOrderWithCaptionsAndTiles) {
     AlbumBuilder album;
-    album.Picture(QStringLiteral("c.jpg"), Bmp(80, 80, clBlue), Jpeg(8, 8, clBlue));
+    album.Picture(QStringLiteral("c.jpg"), SolidBmp(80, 80, clBlue), SolidJpeg(8, 8, clBlue));
     album.Storage({"SmallImage", "B_dir"});  // a storage between two streams
-    album.Stream({"SmallImage", "B_dir", "x.bmp"}, Bmp(80, 80, clWhite));
-    album.Picture(QStringLiteral("A.bmp"), Bmp(80, 80, clRed), Bmp(8, 8, clRed));
-    album.Picture(QStringLiteral("风景.JPG"), Bmp(80, 80, clLime), Jpeg(8, 8, clLime));
-    album.Picture(QStringLiteral("dd.gif"), Bmp(80, 80, clSilver), "GIF89a");
+    album.Stream({"SmallImage", "B_dir", "x.bmp"}, SolidBmp(80, 80, clWhite));
+    album.Picture(QStringLiteral("A.bmp"), SolidBmp(80, 80, clRed), SolidBmp(8, 8, clRed));
+    album.Picture(QStringLiteral("风景.JPG"), SolidBmp(80, 80, clLime), SolidJpeg(8, 8, clLime));
+    album.Picture(QStringLiteral("dd.gif"), SolidBmp(80, 80, clSilver), "GIF89a");
     const QString path = Save(album);
 
     ThumbnailLists lists;
@@ -303,8 +285,8 @@ TEST_F(AlbumTest, ThumbnailsComeInTheAlbumsOrderWithCaptionsAndTiles) {
 
 TEST_F(AlbumTest, LargerThumbnailIsScaledIntoOneTile) {
     AlbumBuilder album;
-    album.Picture(QStringLiteral("wide.bmp"), Bmp(160, 80, clBlue), Bmp(8, 8, clBlue));
-    album.Picture(QStringLiteral("tall.bmp"), Bmp(90, 300, clRed), Bmp(8, 8, clRed));
+    album.Picture(QStringLiteral("wide.bmp"), SolidBmp(160, 80, clBlue), SolidBmp(8, 8, clBlue));
+    album.Picture(QStringLiteral("tall.bmp"), SolidBmp(90, 300, clRed), SolidBmp(8, 8, clRed));
     ThumbnailLists lists;
     SSPReadSmallImages(Save(album), lists.images, lists.view);
 
@@ -325,7 +307,7 @@ TEST_F(AlbumTest, LargerThumbnailIsScaledIntoOneTile) {
 TEST_F(AlbumTest, EmptyAlbumEmptiesTheListsAndKeepsItsPath) {
     ThumbnailLists lists;
     AlbumBuilder first;
-    first.Picture(QStringLiteral("a.bmp"), Bmp(80, 80, clRed), Bmp(8, 8, clRed));
+    first.Picture(QStringLiteral("a.bmp"), SolidBmp(80, 80, clRed), SolidBmp(8, 8, clRed));
     SSPReadSmallImages(Save(first, QStringLiteral("first.ssp")), lists.images, lists.view);
     ASSERT_EQ(lists.view.Count(), 1);
 
@@ -339,23 +321,23 @@ TEST_F(AlbumTest, EmptyAlbumEmptiesTheListsAndKeepsItsPath) {
 TEST_F(AlbumTest, FailedReadLeavesAllThreeListsAsTheyWere) {
     ThumbnailLists lists;
     AlbumBuilder good;
-    good.Picture(QStringLiteral("a.bmp"), Bmp(80, 80, clRed), Bmp(8, 8, clRed));
-    good.Picture(QStringLiteral("b.bmp"), Bmp(80, 80, clBlue), Bmp(8, 8, clBlue));
+    good.Picture(QStringLiteral("a.bmp"), SolidBmp(80, 80, clRed), SolidBmp(8, 8, clRed));
+    good.Picture(QStringLiteral("b.bmp"), SolidBmp(80, 80, clBlue), SolidBmp(8, 8, clBlue));
     const QString goodPath = Save(good, QStringLiteral("good.ssp"));
     SSPReadSmallImages(goodPath, lists.images, lists.view);
     const Shown before = lists.Now();
     ASSERT_EQ(before.names.size(), 2);
 
     AlbumBuilder small;  // the third thumbnail is smaller than a tile
-    small.Picture(QStringLiteral("a.bmp"), Bmp(80, 80, clLime), {});
-    small.Picture(QStringLiteral("b.bmp"), Bmp(80, 80, clLime), {});
-    small.Picture(QStringLiteral("cc.bmp"), Bmp(40, 40, clLime), {});
-    small.Picture(QStringLiteral("ddd.bmp"), Bmp(80, 80, clLime), {});
+    small.Picture(QStringLiteral("a.bmp"), SolidBmp(80, 80, clLime), {});
+    small.Picture(QStringLiteral("b.bmp"), SolidBmp(80, 80, clLime), {});
+    small.Picture(QStringLiteral("cc.bmp"), SolidBmp(40, 40, clLime), {});
+    small.Picture(QStringLiteral("ddd.bmp"), SolidBmp(80, 80, clLime), {});
     AlbumBuilder notBmp;
-    notBmp.Picture(QStringLiteral("a.jpg"), Jpeg(80, 80, clLime), {});
+    notBmp.Picture(QStringLiteral("a.jpg"), SolidJpeg(80, 80, clLime), {});
     CompoundFileBuilder noSmallImage;
     noSmallImage.Stream({"PassWord", "PassWordValue"}, "NoPassWord");
-    QByteArray big = AlbumBuilder().Picture(QStringLiteral("a.bmp"), Bmp(200, 200, clLime), {}).Bytes();
+    QByteArray big = AlbumBuilder().Picture(QStringLiteral("a.bmp"), SolidBmp(200, 200, clLime), {}).Bytes();
     QByteArray overwritten = big;
     overwritten.replace(512, overwritten.size() - 1024, QByteArray(overwritten.size() - 1024, '\xA5'));
 
@@ -387,7 +369,7 @@ TEST_F(AlbumTest, FailedReadLeavesAllThreeListsAsTheyWere) {
 
 TEST_F(AlbumTest, ReadOnlyAlbumShowsItsThumbnails) {
     AlbumBuilder album;
-    album.Picture(QStringLiteral("a.bmp"), Bmp(80, 80, clRed), Bmp(8, 8, clRed));
+    album.Picture(QStringLiteral("a.bmp"), SolidBmp(80, 80, clRed), SolidBmp(8, 8, clRed));
     const QString path = Save(album);
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     ThumbnailLists lists;
@@ -402,13 +384,13 @@ TEST_F(AlbumTest, ReadOnlyAlbumShowsItsThumbnails) {
 
 TEST_F(AlbumTest, FullPictureLoadsByItsExtension) {
     AlbumBuilder album;
-    album.Picture(QStringLiteral("a.bmp"), Bmp(80, 80, clRed), Bmp(30, 20, clRed));
-    album.Picture(QStringLiteral("B.BMP"), Bmp(80, 80, clRed), Bmp(31, 21, clRed));
-    album.Picture(QStringLiteral("c.JPG"), Bmp(80, 80, clBlue), Jpeg(40, 24, clBlue));
-    album.Picture(QStringLiteral("d.jpeg"), Bmp(80, 80, clLime), Jpeg(16, 48, clLime));
-    album.Picture(QStringLiteral("e.gif"), Bmp(80, 80, clLime), "GIF89a");
-    album.Picture(QStringLiteral("f"), Bmp(80, 80, clLime), Bmp(8, 8, clLime));
-    album.Picture(QStringLiteral("图片.jpg"), Bmp(80, 80, clLime), Jpeg(24, 16, clRed));
+    album.Picture(QStringLiteral("a.bmp"), SolidBmp(80, 80, clRed), SolidBmp(30, 20, clRed));
+    album.Picture(QStringLiteral("B.BMP"), SolidBmp(80, 80, clRed), SolidBmp(31, 21, clRed));
+    album.Picture(QStringLiteral("c.JPG"), SolidBmp(80, 80, clBlue), SolidJpeg(40, 24, clBlue));
+    album.Picture(QStringLiteral("d.jpeg"), SolidBmp(80, 80, clLime), SolidJpeg(16, 48, clLime));
+    album.Picture(QStringLiteral("e.gif"), SolidBmp(80, 80, clLime), "GIF89a");
+    album.Picture(QStringLiteral("f"), SolidBmp(80, 80, clLime), SolidBmp(8, 8, clLime));
+    album.Picture(QStringLiteral("图片.jpg"), SolidBmp(80, 80, clLime), SolidJpeg(24, 16, clRed));
     const QString path = Save(album);
 
     const struct {
@@ -436,8 +418,8 @@ TEST_F(AlbumTest, FullPictureLoadsByItsExtension) {
 
 TEST_F(AlbumTest, ChineseNamesSurviveTheListAndNamesOutsideTheCodePageDoNot) {
     AlbumBuilder album;
-    album.Picture(QStringLiteral("北京风景.jpg"), Bmp(80, 80, clBlue), Jpeg(12, 10, clBlue));
-    album.Picture(QStringLiteral("한.jpg"), Bmp(80, 80, clRed), Jpeg(12, 10, clRed));
+    album.Picture(QStringLiteral("北京风景.jpg"), SolidBmp(80, 80, clBlue), SolidJpeg(12, 10, clBlue));
+    album.Picture(QStringLiteral("한.jpg"), SolidBmp(80, 80, clRed), SolidJpeg(12, 10, clRed));
     const QString path = Save(album);
     ThumbnailLists lists;
     SSPReadSmallImages(path, lists.images, lists.view);
@@ -450,17 +432,17 @@ TEST_F(AlbumTest, ChineseNamesSurviveTheListAndNamesOutsideTheCodePageDoNot) {
 }
 
 TEST_F(AlbumTest, FullPictureFailuresRaiseAndLeaveThePicture) {
-    QByteArray damagedJpeg = Jpeg(64, 64, clBlue);
+    QByteArray damagedJpeg = SolidJpeg(64, 64, clBlue);
     damagedJpeg.truncate(damagedJpeg.size() / 2);
     AlbumBuilder album;
-    album.Picture(QStringLiteral("cut.jpg"), Bmp(80, 80, clBlue), damagedJpeg);
-    album.Picture(QStringLiteral("text.jpg"), Bmp(80, 80, clBlue), "not a JPEG file");
-    album.Picture(QStringLiteral("text.bmp"), Bmp(80, 80, clBlue), "not a BMP file");
-    album.Stream({"SmallImage", "lost.gif"}, Bmp(80, 80, clBlue));  // no full picture
-    album.Stream({"SmallImage", "lost.jpg"}, Bmp(80, 80, clBlue));
+    album.Picture(QStringLiteral("cut.jpg"), SolidBmp(80, 80, clBlue), damagedJpeg);
+    album.Picture(QStringLiteral("text.jpg"), SolidBmp(80, 80, clBlue), "not a JPEG file");
+    album.Picture(QStringLiteral("text.bmp"), SolidBmp(80, 80, clBlue), "not a BMP file");
+    album.Stream({"SmallImage", "lost.gif"}, SolidBmp(80, 80, clBlue));  // no full picture
+    album.Stream({"SmallImage", "lost.jpg"}, SolidBmp(80, 80, clBlue));
     const QString path = Save(album);
     CompoundFileBuilder noLarge;
-    noLarge.Stream({"SmallImage", "a.bmp"}, Bmp(80, 80, clBlue));
+    noLarge.Stream({"SmallImage", "a.bmp"}, SolidBmp(80, 80, clBlue));
     const QString noLargePath = Save(noLarge, QStringLiteral("nolarge.ssp"));
 
     const struct {
