@@ -223,10 +223,7 @@ void TFormView::CreateMenus() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     auto item = [this](QMenu* menu, const char* caption, const char* name) {
-        auto* it = new TMenuItem(QString::fromUtf8(caption), this);
-        it->setObjectName(QLatin1String(name));
-        menu->addAction(it);
-        return it;
+        return AddMenuItem(menu, QString::fromUtf8(caption), QLatin1String(name), this);
     };
     auto submenu = [](QMenu* parent, const char* caption, const char* name) {
         QMenu* m = parent->addMenu(QString::fromUtf8(caption));
@@ -293,10 +290,7 @@ void TFormView::CreatePopupMenu() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto item = [this](QMenu* menu, const char* caption, const char* name) {
-        auto* it = new TMenuItem(QString::fromUtf8(caption), this);
-        it->setObjectName(QLatin1String(name));
-        menu->addAction(it);
-        return it;
+        return AddMenuItem(menu, QString::fromUtf8(caption), QLatin1String(name), this);
     };
     N6 = item(PopupMenu1, "上一张", "N6");
     N7 = item(PopupMenu1, "下一张", "N7");

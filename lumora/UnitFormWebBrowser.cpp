@@ -163,10 +163,7 @@ void TFormWebBrowser::CreateMenus() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     auto item = [this](QMenu* menu, const QString& caption, const char* name, bool checkable = false) {
-        auto* it = new TMenuItem(caption, this, checkable);
-        it->setObjectName(QLatin1String(name));
-        menu->addAction(it);
-        return it;
+        return AddMenuItem(menu, caption, QLatin1String(name), this, checkable);
     };
     QMenu* file = MainMenu1->addMenu(QStringLiteral("文件"));
     Exit1 = item(file, QStringLiteral("退出"), "Exit1");

@@ -1,5 +1,7 @@
 #include "Menus.h"
 
+#include <QMenu>
+
 namespace platform {
 
 TMenuItem::TMenuItem(const QString& caption, QObject* parent, bool checkable) : QAction(caption, parent) {
@@ -17,6 +19,13 @@ TMenuItem::TMenuItem(const QString& caption, QObject* parent, bool checkable) : 
 void TMenuItem::SetChecked(bool checked) {
     const QSignalBlocker block(this);
     setChecked(checked);
+}
+
+TMenuItem* AddMenuItem(QMenu* menu, const QString& caption, const QString& name, QObject* owner, bool checkable) {
+    auto* item = new TMenuItem(caption, owner, checkable);
+    item->setObjectName(name);
+    menu->addAction(item);
+    return item;
 }
 
 }  // namespace platform

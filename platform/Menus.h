@@ -2,6 +2,8 @@
 // The class library's menu item: its check mark changes only when code sets it, never by itself on a click.
 #include <QAction>
 
+class QMenu;
+
 namespace platform {
 
 class TMenuItem : public QAction {
@@ -17,5 +19,8 @@ signals:
     // The item was chosen (the class library's OnClick).
     void Click();
 };
+
+// Adds an item, named as the form designer named it, to menu; owner frees it.
+TMenuItem* AddMenuItem(QMenu* menu, const QString& caption, const QString& name, QObject* owner, bool checkable = false);
 
 }  // namespace platform

@@ -100,10 +100,8 @@ void TForm1::CreateControls() {
 namespace {
 
 TMenuItem* AddItem(QMenu* menu, const QString& name, const QString& caption, QObject* owner, int tag = 0) {
-    auto* item = new TMenuItem(caption, owner);
-    item->setObjectName(name);
+    TMenuItem* item = AddMenuItem(menu, caption, name, owner);
     item->Tag = tag;
-    menu->addAction(item);
     return item;
 }
 
