@@ -17,4 +17,17 @@ public:
     virtual bool Visible() const = 0;
 };
 
+// A progress display that shows nothing, for work run where no one watches (benchmarks, fuzzing).
+class TNullProgress : public TProgressSink {
+public:
+    void SetMin(int) override {}
+    void SetMax(int) override {}
+    void SetPosition(int) override {}
+    void SetVisible(bool) override {}
+    int Min() const override { return 0; }
+    int Max() const override { return 0; }
+    int Position() const override { return 0; }
+    bool Visible() const override { return false; }
+};
+
 }  // namespace platform

@@ -18,18 +18,6 @@
 
 namespace {
 
-class NullProgress : public platform::TProgressSink {
-public:
-    void SetMin(int) override {}
-    void SetMax(int) override {}
-    void SetPosition(int) override {}
-    void SetVisible(bool) override {}
-    int Min() const override { return 0; }
-    int Max() const override { return 0; }
-    int Position() const override { return 0; }
-    bool Visible() const override { return false; }
-};
-
 // Routines as a program holds them: declarations, statements, comments, strings with Chinese text.
 QByteArray GenerateSource(qint64 bytes) {
     std::mt19937 rng(42);
@@ -84,7 +72,7 @@ int main(int argc, char** argv) {
         }
     }
     const double mb = static_cast<double>(text.size()) / (1024 * 1024);
-    NullProgress progress;
+    platform::TNullProgress progress;
 
     const double copy = Seconds([&] {
         QFile in(source);

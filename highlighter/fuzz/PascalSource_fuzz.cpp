@@ -15,18 +15,6 @@
 
 namespace {
 
-class NullProgress : public platform::TProgressSink {
-public:
-    void SetMin(int) override {}
-    void SetMax(int) override {}
-    void SetPosition(int) override {}
-    void SetVisible(bool) override {}
-    int Min() const override { return 0; }
-    int Max() const override { return 0; }
-    int Position() const override { return 0; }
-    bool Visible() const override { return false; }
-};
-
 bool OnlyCrLfLineEnds(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n')) return false;
@@ -52,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!f.open(QIODevice::WriteOnly) || f.write(source.data(), static_cast<qint64>(size)) != static_cast<qint64>(size))
             std::abort();
     }
-    NullProgress progress;
+    platform::TNullProgress progress;
     for (const TDocumentForm form : {TDocumentForm::Xml, TDocumentForm::Html}) {
         std::unique_ptr<TParser> converter;
         if (form == TDocumentForm::Xml) converter = std::make_unique<TPas2Xml>();

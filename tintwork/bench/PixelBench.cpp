@@ -1,6 +1,7 @@
 // Speed of Tintwork's pixel routines on a 24-megapixel picture, each beside a plain memory copy of the
 // same picture measured in the same run, so the ratio shows how far a routine is from the memory limit.
 // Run by hand: build/bench/tintwork_bench [repetitions]
+#include "Progress.h"
 #include "Unit3.h"
 
 #include <algorithm>
@@ -18,22 +19,6 @@ namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
-
-class NullProgress : public platform::TProgressSink {
-public:
-    void SetMin(int v) override { min_ = v; }
-    void SetMax(int v) override { max_ = v; }
-    void SetPosition(int v) override { position_ = v; }
-    void SetVisible(bool v) override { visible_ = v; }
-    int Min() const override { return min_; }
-    int Max() const override { return max_; }
-    int Position() const override { return position_; }
-    bool Visible() const override { return visible_; }
-
-private:
-    int min_ = 0, max_ = 0, position_ = 0;
-    bool visible_ = false;
-};
 
 // A photograph-like picture: smooth gradients with some noise.
 void FillPicture(TBitmap& picture) {
@@ -70,7 +55,7 @@ int main(int argc, char** argv) {
     TBitmap destination(kWidth, kHeight);
     CopyPixels(pristine, picture);     // touch every page before timing
     CopyPixels(pristine, destination);
-    NullProgress progress;
+    platform::TNullProgress progress;
     const double megapixels = double(kWidth) * kHeight / 1e6;
 
     // Baseline: one memcpy of the whole pixel buffer into another (reads and writes every byte once,
