@@ -11,6 +11,7 @@
 #include "UnitFormBrowse.h"
 #include "UnitFormView.h"
 #include "UnitStructureStorageFile.h"
+#include "ViewTestSupport.h"
 
 #include <QFile>
 #include <QScrollBar>
@@ -24,28 +25,8 @@ using namespace platform;
 
 namespace {
 
-class ViewWindow : public ::testing::Test {
+class ViewWindow : public BrowseAndViewWindows {
 public:
-    void SetUp() override {
-        browse = std::make_unique<TFormBrowse>();
-        FormBrowse = browse.get();
-        view = std::make_unique<TFormView>();
-        FormView = view.get();
-        root = dir.path();
-    }
-    void TearDown() override {
-        view.reset();
-        browse.reset();
-        SSPImageFileList().Clear();
-    }
-
-    QString Path(const QString& name) const { return root + "/" + name; }
-    void Bmp(const QString& name, int w, int h) { TBitmap(w, h).SaveToFile(Path(name)); }
-    void Jpeg(const QString& name, int w, int h) {
-        TJPEGImage jpeg;
-        jpeg.Assign(TBitmap(w, h));
-        jpeg.SaveToFile(Path(name));
-    }
     // Damaged after the thumbnails were built, as a file changed on disk while Lumora shows the folder.
     void Damage(const QString& name) { WriteFileBytes(Path(name), QByteArrayLiteral("not a picture at all")); }
 
@@ -73,12 +54,6 @@ public:
         view->resize(view->width() + w - view->ScrollBox1->width(), view->height() + h - view->ScrollBox1->height());
         ASSERT_EQ(view->ScrollBox1->size(), QSize(w, h));
     }
-
-    ScriptedMessages messages;
-    QTemporaryDir dir;
-    QString root;
-    std::unique_ptr<TFormBrowse> browse;
-    std::unique_ptr<TFormView> view;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "UnitFormBrowse.h"
 #include "UnitFormView.h"
 #include "UnitStructureStorageFile.h"
+#include "ViewTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,30 +21,14 @@ using namespace platform;
 
 namespace {
 
-class HandOver : public ::testing::Test {
+class HandOver : public BrowseAndViewWindows {
 public:
     void SetUp() override {
-        browse = std::make_unique<TFormBrowse>();
-        FormBrowse = browse.get();
-        view = std::make_unique<TFormView>();
-        FormView = view.get();
-        root = dir.path();
+        BrowseAndViewWindows::SetUp();
         browse->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(browse.get()));
     }
-    void TearDown() override {
-        view.reset();
-        browse.reset();
-        SSPImageFileList().Clear();
-    }
 
-    QString Path(const QString& name) const { return root + "/" + name; }
-    void Bmp(const QString& name, int w, int h) { TBitmap(w, h).SaveToFile(Path(name)); }
-    void Jpeg(const QString& name, int w, int h) {
-        TJPEGImage jpeg;
-        jpeg.Assign(TBitmap(w, h));
-        jpeg.SaveToFile(Path(name));
-    }
     // Sizes the preview pane exactly w x h through the left column and the window.
     void SetPaneSize(int w, int h) {
         browse->ScrollBox1->resize(w, browse->ScrollBox1->height());
@@ -52,12 +37,6 @@ public:
         ASSERT_EQ(browse->Panel1->size(), QSize(w, h));
     }
     void Select(int item) { browse->ListView1->SetItemIndex(item); }
-
-    ScriptedMessages messages;
-    QTemporaryDir dir;
-    QString root;
-    std::unique_ptr<TFormBrowse> browse;
-    std::unique_ptr<TFormView> view;
 };
 
 }  // namespace

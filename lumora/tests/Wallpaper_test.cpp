@@ -11,6 +11,7 @@
 #include "UnitFormBrowse.h"
 #include "UnitFormView.h"
 #include "UnitStructureStorageFile.h"
+#include "ViewTestSupport.h"
 #include "WindowsDir.h"
 
 #include <QDir>
@@ -25,20 +26,14 @@ namespace {
 
 const QString kDesktopKey = ".DEFAULT\\Control Panel\\desktop";
 
-class Wallpaper : public ::testing::Test {
+class Wallpaper : public BrowseAndViewWindows {
 public:
     void SetUp() override {
         ClearMachine();
-        browse = std::make_unique<TFormBrowse>();
-        FormBrowse = browse.get();
-        view = std::make_unique<TFormView>();
-        FormView = view.get();
-        root = dir.path();
+        BrowseAndViewWindows::SetUp();
     }
     void TearDown() override {
-        view.reset();
-        browse.reset();
-        SSPImageFileList().Clear();
+        BrowseAndViewWindows::TearDown();
         ClearMachine();
     }
     static void ClearMachine() {
@@ -49,7 +44,6 @@ public:
         }
     }
 
-    QString Path(const QString& name) const { return root + "/" + name; }
     QString WinIni() const { return GetWindowsDirectory() + "/win.ini"; }
     // A picture whose pixels tell it apart.
     static TBitmap Picture(int w, int h, int shade) {
@@ -68,12 +62,6 @@ public:
         return {view->MenuSetWallPaperCenter->Checked(), view->MenuSetWallPaperTiled->Checked(),
                 view->MenuSetWallPaperStretch->Checked()};
     }
-
-    ScriptedMessages messages;
-    QTemporaryDir dir;
-    QString root;
-    std::unique_ptr<TFormBrowse> browse;
-    std::unique_ptr<TFormView> view;
 };
 
 }  // namespace
