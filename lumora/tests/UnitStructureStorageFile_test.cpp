@@ -1,3 +1,4 @@
+#include "CompoundFileTest.h"
 #include "TestPictures.h"
 #include "UnitStructureStorageFile.h"
 
@@ -21,21 +22,9 @@ using namespace platform;
 
 namespace {
 
-class AlbumTest : public ::testing::Test {
+class AlbumTest : public CompoundFileTest {
 protected:
-    QString Save(const CompoundFileBuilder& album, const QString& name = QStringLiteral("album.ssp")) {
-        const QString path = dir_.filePath(name);
-        album.Save(path);
-        return path;
-    }
-    QString SaveBytes(const QByteArray& bytes, const QString& name) {
-        const QString path = dir_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-    QTemporaryDir dir_;
+    AlbumTest() : CompoundFileTest(QStringLiteral("album.ssp")) {}
 };
 
 // The text of the EOleSysError that f raises, or a marker when it raises none.

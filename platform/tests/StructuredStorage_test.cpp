@@ -1,3 +1,4 @@
+#include "CompoundFileTest.h"
 #include "StructuredStorage.h"
 
 #include "CompoundFileBuilder.h"
@@ -14,21 +15,9 @@ using namespace platform;
 
 namespace {
 
-class StructuredStorageTest : public ::testing::Test {
+class StructuredStorageTest : public CompoundFileTest {
 protected:
-    QString Save(const CompoundFileBuilder& builder, const QString& name = QStringLiteral("file.cfb")) {
-        const QString path = dir_.filePath(name);
-        builder.Save(path);
-        return path;
-    }
-    QString SaveBytes(const QByteArray& bytes, const QString& name) {
-        const QString path = dir_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-    QTemporaryDir dir_;
+    StructuredStorageTest() : CompoundFileTest(QStringLiteral("file.cfb")) {}
 };
 
 QStringList Names(const TStorage& storage) {
