@@ -41,18 +41,12 @@ QLabel* MakeStepLabel(QWidget* parent, const char* name, const QString& caption,
 
 TFormMain::TFormMain(const QString& programFile, QWidget* parent)
     : TSetupPage(QStringLiteral("FormMain"), QStringLiteral("卸载程序"), 700, 500, 11, parent), programFile_(programFile) {
-    GroupBox1 = new QGroupBox(QStringLiteral("说明"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 16, 665, 441);
-    GroupBox2 = new QGroupBox(GroupBox1);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(16, 16, 625, 97);
-    Image1 = install::MakePicture(GroupBox2, "Image1", install::ProductLogo(), 24, 24, 49, 49);
-    Label1 = install::MakeLabel(GroupBox2, "Label1", QStringLiteral("Lumora(璐摩拉)卸载程序"), 19, 136, 24);
-    install::SetFontPixels(Label1, 19);
-    install::SetLightBackground(Label1);
-    Label1->adjustSize();
-    Label2 = install::MakeLabel(GroupBox2, "Label2", install::kVersionText, 32, 136, 64);
+    const install::TProductHeader header = install::MakeProductHeader(this, QStringLiteral("说明"), QStringLiteral("Lumora(璐摩拉)卸载程序"));
+    GroupBox1 = header.GroupBox1;
+    GroupBox2 = header.GroupBox2;
+    Image1 = header.Image1;
+    Label1 = header.Label1;
+    Label2 = header.Label2;
 
     Image2 = MakeCheckMark(GroupBox1, "Image2", 152);
     Label3 = MakeStepLabel(GroupBox1, "Label3", QStringLiteral("删除程序文件"), 12, 152);

@@ -1,5 +1,8 @@
 #include "SetupPage.h"
 
+#include "InstallLayout.h"
+
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -97,6 +100,23 @@ void SetFontPixels(QWidget* control, int pixels, bool bold) {
 void SetLightBackground(QWidget* control) {
     control->setAutoFillBackground(true);
     control->setBackgroundRole(QPalette::Light);
+}
+
+TProductHeader MakeProductHeader(QWidget* page, const QString& frameCaption, const QString& title) {
+    TProductHeader h{};
+    h.GroupBox1 = new QGroupBox(frameCaption, page);
+    h.GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    h.GroupBox1->setGeometry(8, 16, 665, 441);
+    h.GroupBox2 = new QGroupBox(h.GroupBox1);
+    h.GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    h.GroupBox2->setGeometry(16, 16, 625, 97);
+    h.Image1 = MakePicture(h.GroupBox2, "Image1", ProductLogo(), 24, 24, 49, 49);
+    h.Label1 = MakeLabel(h.GroupBox2, "Label1", title, 19, 136, 24);
+    SetFontPixels(h.Label1, 19);
+    SetLightBackground(h.Label1);
+    h.Label1->adjustSize();
+    h.Label2 = MakeLabel(h.GroupBox2, "Label2", kVersionText, 32, 136, 64);
+    return h;
 }
 
 }  // namespace install

@@ -5,6 +5,9 @@
 
 #include <QPixmap>
 
+class QGroupBox;
+class QLabel;
+
 class QLabel;
 
 namespace install {
@@ -36,5 +39,16 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int
 void SetFontPixels(QWidget* control, int pixels, bool bold = false);
 // The header label's 3D-light background.
 void SetLightBackground(QWidget* control);
+
+// The first page's frame of both programs: the outer group box and, inside it, the header with the logo, the
+// title and the version line.
+struct TProductHeader {
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    QLabel* Image1;
+    QLabel* Label1;
+    QLabel* Label2;
+};
+TProductHeader MakeProductHeader(QWidget* page, const QString& frameCaption, const QString& title);
 
 }  // namespace install
