@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +96,45 @@ QString ResolvePathIgnoringCase(const QString& path) {
     }
     if (path.endsWith(QLatin1Char('/')) && !current.endsWith(QLatin1Char('/'))) current += QLatin1Char('/');
     return current;
+}
+
+bool OpenFolderWithoutLinks(const QString& path, OpenedFolder* folder) {
+    if (!path.startsWith(QLatin1Char('/'))) {
+        errno = EINVAL;
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral(".")) continue;
+        if (part == QStringLiteral("..")) {
+            errno = EINVAL;
+            return false;
+        }
+        names.push_back(QFile::encodeName(part).toStdString());
+    }
+    // The folders on the way are only passed through (O_PATH), so one that may be searched but not listed
+    // is no obstacle; the last one is opened for reading, so that it can be listed.
+    const int pathFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const int lastFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    OpenedFolder opened;
+    opened.self.Reset(::open("/", names.empty() ? lastFlags : pathFlags));
+    if (!opened.self.Valid()) return false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        TFileDescriptor next(::openat(opened.self.Get(), names[i].c_str(), i + 1 == names.size() ? lastFlags : pathFlags));
+        if (!next.Valid()) {
+            // O_PATH with O_NOFOLLOW reports a link as "not a folder"; name it as the link it is.
+            const int error = errno;
+            struct stat st {};
+            const bool link = fstatat(opened.self.Get(), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+            errno = link ? ELOOP : error;
+            return false;
+        }
+        opened.parent = std::move(opened.self);
+        opened.self = std::move(next);
+        opened.name = names[i];
+    }
+    *folder = std::move(opened);
+    return true;
 }
 
 QString PlatformRoot() {

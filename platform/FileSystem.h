@@ -1,7 +1,10 @@
 #pragma once
 // File-system services as the programs expect them from Windows: a directory listing sorted by name
 // ignoring case (with "." and ".."), path lookup ignoring case, and the platform root folder.
+#include "FileDescriptor.h"
+
 #include <QString>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -31,6 +34,20 @@ bool FileExists(const QString& path);
 // The existing path whose components match path ignoring letter case (an exact match wins); path
 // itself when nothing matches.
 QString ResolvePathIgnoringCase(const QString& path);
+
+// A folder opened without following any link: its own descriptor, its parent's (to remove it by name) and
+// its name there. The parent is invalid for "/".
+struct OpenedFolder {
+    TFileDescriptor parent;
+    TFileDescriptor self;
+    std::string name;
+};
+
+// Opens the absolute folder path one component at a time from "/", never following a symbolic link, so the
+// folder opened is the one the path's text names. Empty and "." components are skipped. Answers false with
+// errno set: ELOOP when a component is a symbolic link, EINVAL for a relative path or a ".." component,
+// otherwise the error of the component that could not be opened.
+bool OpenFolderWithoutLinks(const QString& path, OpenedFolder* folder);
 
 // The folder that holds the emulated machine state; LUMORA_PLATFORM_ROOT moves it.
 QString PlatformRoot();

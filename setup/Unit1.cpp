@@ -75,6 +75,8 @@ void CreateGroupShortcut(const QString& target, const QString& arguments, const 
 
 void CreateFolderShortcut(int kind, const QString& target, const QString& arguments, const QString& name) {
     const QString folder = install::ReadShellFolder(kind == 2 ? install::kDesktopFolder : install::kStartMenuFolder);
+    // A fresh account may have no desktop folder yet; the shell folders the record names are taken to exist.
+    if (!folder.isEmpty()) QDir().mkpath(folder);
     SaveLink(target, arguments, folder + QLatin1Char('/') + name + install::kLinkExtension);
 }
 

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "FileDescriptor.h"
 #include "InstallLayout.h"
 #include "Unit1.h"
 #include "copy1.h"
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <utility>
 #include <unistd.h>
 
 TFormStep1* FormStep1 = nullptr;
@@ -81,14 +81,7 @@ namespace {
     throw platform::EInOutError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
 }
 
-// Closes a descriptor when the copy leaves early through an error.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    int release() { return std::exchange(fd, -1); }
-};
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
@@ -96,28 +89,38 @@ void CopyInstallFile(const QString& sourceDir, const QString& targetDir, const Q
     const QString sourcePath = sourceDir + QLatin1Char('/') + fileName;
     const QString targetPath = targetDir + QLatin1Char('/') + fileName;
     // The source is opened for reading only, so a read-only installation medium still works.
-    Descriptor source{::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC)};
-    if (source.fd < 0) RaiseInOut(sourcePath, errno);
-    // The copy keeps the source's permission bits, so the programs stay executable.
+    platform::TFileDescriptor source(::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC));
+    if (!source.Valid()) RaiseInOut(sourcePath, errno);
     struct stat sourceStat {};
-    const mode_t mode = ::fstat(source.fd, &sourceStat) == 0 ? (sourceStat.st_mode & 0777) : 0644;
-    Descriptor target{::open(QFile::encodeName(targetPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode)};
-    if (target.fd < 0) RaiseInOut(targetPath, errno);
-    ::fchmod(target.fd, mode);  // a replaced file takes the new one's bits too
+    if (::fstat(source.Get(), &sourceStat) != 0) RaiseInOut(sourcePath, errno);
+    // The setup's own folder chosen as the install folder (also through a link) makes the target the source
+    // itself: that file is already in place, and emptying the target would empty the source with it.
+    const QByteArray targetName = QFile::encodeName(targetPath);
+    struct stat targetStat {};
+    if (::stat(targetName.constData(), &targetStat) == 0 && SameFile(sourceStat, targetStat)) return;
+    // The copy keeps the source's permission bits, so the programs stay executable.
+    const mode_t mode = sourceStat.st_mode & 0777;
+    platform::TFileDescriptor target(::open(targetName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, mode));
+    if (!target.Valid()) RaiseInOut(targetPath, errno);
+    // Checked again on the opened file, and only then emptied, so the source can never be truncated.
+    if (::fstat(target.Get(), &targetStat) != 0) RaiseInOut(targetPath, errno);
+    if (SameFile(sourceStat, targetStat)) return;
+    if (S_ISREG(targetStat.st_mode) && ::ftruncate(target.Get(), 0) != 0) RaiseInOut(targetPath, errno);
+    ::fchmod(target.Get(), mode);  // a replaced file takes the new one's bits too
     char buffer[2048];
     for (;;) {
         ssize_t numRead;
-        do numRead = ::read(source.fd, buffer, sizeof buffer);
+        do numRead = ::read(source.Get(), buffer, sizeof buffer);
         while (numRead < 0 && errno == EINTR);
         if (numRead < 0) RaiseInOut(sourcePath, errno);
         ssize_t numWritten;
-        do numWritten = ::write(target.fd, buffer, static_cast<size_t>(numRead));
+        do numWritten = ::write(target.Get(), buffer, static_cast<size_t>(numRead));
         while (numWritten < 0 && errno == EINTR);
         if (numWritten < 0) RaiseInOut(targetPath, errno);
         // A short write (a full disk) would leave a cut-off program file behind as if installed.
         if (numWritten != numRead) RaiseInOut(targetPath, ENOSPC);
         if (numRead == 0) break;
     }
-    if (::close(source.release()) != 0) RaiseInOut(sourcePath, errno);
-    if (::close(target.release()) != 0) RaiseInOut(targetPath, errno);
+    if (!source.Close()) RaiseInOut(sourcePath, errno);
+    if (!target.Close()) RaiseInOut(targetPath, errno);
 }

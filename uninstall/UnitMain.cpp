@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,7 +86,9 @@ void TFormMain::Button2Click() {
 }
 
 void TFormMain::Button1Click() {
-    if (UninstallState == QStringLiteral("YES")) SelfDelete();
+    // The window has no close box, so "完成" must end the program even when the batch file cannot be written;
+    // the failure is still reported first.
+    if (UninstallState == QStringLiteral("YES")) platform::Guarded([] { SelfDelete(); });
     close();
 }
 
@@ -94,16 +98,40 @@ QString ReadInstallDir() {
     return registry.ReadString(install::kRecordValue);
 }
 
-QString UnsafeFolderReason(const QString& folder) {
+namespace {
+
+// The real path of an existing path: every link and ".." resolved; "" when it cannot be resolved.
+QString RealPath(const QString& path) {
+    char* real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!real) return {};
+    const QString resolved = QFile::decodeName(real);
+    std::free(real);
+    return resolved;
+}
+
+}  // namespace
+
+QString UnsafeFolderReason(const QString& folder, platform::OpenedFolder* opened) {
     if (!QDir::isAbsolutePath(folder)) return QStringLiteral("not an absolute path");
-    const QString clean = QDir::cleanPath(folder);
-    if (clean == QStringLiteral("/")) return QStringLiteral("the root folder");
-    const QString home = QDir::cleanPath(QDir::homePath());
-    if (clean == home || home.startsWith(clean + QLatin1Char('/'))) return QStringLiteral("the home folder or a folder above it");
+    // The rules judge the folder the path really reaches, since that is what a deletion would empty.
+    const QString real = RealPath(folder);
+    if (real.isEmpty()) return QString::fromLocal8Bit(std::strerror(errno));
+    if (real == QStringLiteral("/")) return QStringLiteral("the root folder");
+    const QString homeReal = RealPath(QDir::homePath());
+    for (const QString& home : {QDir::cleanPath(QDir::homePath()), homeReal}) {
+        if (home.isEmpty()) continue;
+        if (real == home || home.startsWith(real + QLatin1Char('/'))) return QStringLiteral("the home folder or a folder above it");
+    }
+    // Setup records a plain path; "..", or a link on the way, makes the text name one folder and reach another.
+    if (folder.split(QLatin1Char('/')).contains(QStringLiteral(".."))) return QStringLiteral("a path through \"..\"");
+    platform::OpenedFolder open;
+    if (!platform::OpenFolderWithoutLinks(folder, &open)) {
+        if (errno == ELOOP) return QStringLiteral("a symbolic link");
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
     // Setup only ever makes folders of this name; a record naming any other folder was not written by it.
-    if (QFileInfo(clean).fileName() != install::kProductFolder) return QStringLiteral("not a folder named %1").arg(install::kProductFolder);
-    struct stat st {};
-    if (lstat(QFile::encodeName(clean).constData(), &st) == 0 && S_ISLNK(st.st_mode)) return QStringLiteral("a symbolic link");
+    if (platform::ExtractFileName(real) != install::kProductFolder) return QStringLiteral("not a folder named %1").arg(install::kProductFolder);
+    if (opened) *opened = std::move(open);
     return {};
 }
 
@@ -112,13 +140,15 @@ void RemoveFolder(const QString& folder) {
         platform::MessageBox(nullptr, QStringLiteral("Cannot find specified directory!"), platform::Application().Title(), platform::MB_OK);
         return;
     }
-    // The folder comes from the registry, which anyone with access may have changed.
-    const QString reason = UnsafeFolderReason(folder);
+    // The folder comes from the registry, which anyone with access may have changed. It is deleted through
+    // the descriptor that was judged, so no later change of the path can redirect the deletion.
+    platform::OpenedFolder opened;
+    const QString reason = UnsafeFolderReason(folder, &opened);
     if (!reason.isEmpty()) {
         platform::MessageBox(nullptr, QStringLiteral("Will not delete %1: %2!").arg(folder, reason), platform::Application().Title(), platform::MB_OK);
         return;
     }
-    DeleteTree(folder);
+    DeleteTree(opened);
 }
 
 namespace {
@@ -142,14 +172,19 @@ struct InUse {
 
 constexpr int kMaxDepth = 256;
 
+// True when the open folder is the root of a mount, a bind mount of the same file system included.
+bool IsMountRoot(int fd) {
+    struct statx sx {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx) != 0) return false;
+    return (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
 // Empties the folder open as dirFd; entries are looked at without following links, and a link is deleted as
-// the link it is.
-void EmptyFolder(int dirFd, const InUse& inUse, int depth) {
-    DIR* dir = fdopendir(dirFd);
-    if (!dir) {
-        close(dirFd);
-        return;
-    }
+// the link it is. A folder on another file system, or a mount point, is another volume's and stays whole.
+void EmptyFolder(platform::TFileDescriptor dirFd, dev_t device, const InUse& inUse, int depth) {
+    DIR* dir = fdopendir(dirFd.Get());
+    if (!dir) return;
+    dirFd.Release();  // the listing owns it now
     std::vector<std::string> names;
     while (const dirent* d = readdir(dir)) {
         const std::string name = d->d_name;
@@ -160,10 +195,10 @@ void EmptyFolder(int dirFd, const InUse& inUse, int depth) {
         struct stat st {};
         if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            if (depth >= kMaxDepth) continue;
-            const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0) continue;
-            EmptyFolder(child, inUse, depth + 1);
+            if (depth >= kMaxDepth || st.st_dev != device) continue;
+            platform::TFileDescriptor child(openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!child.Valid() || IsMountRoot(child.Get())) continue;
+            EmptyFolder(std::move(child), device, inUse, depth + 1);
             if (!inUse.currentDir.Is(st)) unlinkat(fd, name.c_str(), AT_REMOVEDIR);
         } else if (!inUse.program.Is(st)) {
             unlinkat(fd, name.c_str(), 0);
@@ -174,16 +209,18 @@ void EmptyFolder(int dirFd, const InUse& inUse, int depth) {
 
 }  // namespace
 
-bool DeleteTree(const QString& folder) {
-    const QByteArray path = QFile::encodeName(folder);
-    const int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+bool DeleteTree(platform::OpenedFolder& folder) {
     struct stat self {};
-    fstat(fd, &self);
+    if (!folder.self.Valid() || fstat(folder.self.Get(), &self) != 0) return false;
     const InUse inUse{IdentityOf(FormMain ? FormMain->ProgramFile() : QString()), IdentityOf(QDir::currentPath())};
-    EmptyFolder(fd, inUse, 0);
-    if (inUse.currentDir.Is(self)) return false;
-    return rmdir(path.constData()) == 0;
+    EmptyFolder(std::move(folder.self), self.st_dev, inUse, 0);
+    if (inUse.currentDir.Is(self) || !folder.parent.Valid()) return false;
+    return unlinkat(folder.parent.Get(), folder.name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool DeleteTree(const QString& folder) {
+    platform::OpenedFolder opened;
+    return platform::OpenFolderWithoutLinks(folder, &opened) && DeleteTree(opened);
 }
 
 void DeleteShortcut(int kind) {
@@ -200,11 +237,15 @@ void DeleteProgramGroup() {
     RemoveFolder(install::ReadShellFolder(install::kProgramsFolder) + QLatin1Char('/') + install::kProductFolder);
 }
 
-QByteArray SelfDeleteBatchText(const QString& programFile) {
-    const QByteArray program = QFile::encodeName(programFile);
+bool CanNameInBatch(const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
     // A quote or a line break in the path would end the quoted name early and run the rest as commands.
-    if (std::any_of(program.begin(), program.end(), [](char c) { return c == '"' || static_cast<unsigned char>(c) < 0x20; }))
-        throw platform::EInOutError(QStringLiteral("Cannot name %1 in a batch file").arg(programFile));
+    return std::none_of(bytes.begin(), bytes.end(), [](char c) { return c == '"' || static_cast<unsigned char>(c) < 0x20; });
+}
+
+QByteArray SelfDeleteBatchText(const QString& programFile) {
+    if (!CanNameInBatch(programFile)) throw platform::EInOutError(QStringLiteral("Cannot name %1 in a batch file").arg(programFile));
+    const QByteArray program = QFile::encodeName(programFile);
     QByteArray text;
     text += "@echo off\r\n";
     text += ":loop\r\n";
@@ -214,12 +255,43 @@ QByteArray SelfDeleteBatchText(const QString& programFile) {
     return text;
 }
 
+namespace {
+
+[[noreturn]] void RaiseInOut(const QString& path, int error) {
+    throw platform::EInOutError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
+}
+
+// Writes the batch file as a new file: whatever stood under its name (a file, or a link that would carry the
+// text into its target) is removed first, and a folder of that name makes the creation fail.
+void WriteNewBatchFile(const QString& path, const QByteArray& text) {
+    const QByteArray native = QFile::encodeName(path);
+    ::unlink(native.constData());
+    platform::TFileDescriptor file(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.Valid()) RaiseInOut(path, errno);
+    for (qsizetype done = 0; done < text.size();) {
+        const ssize_t n = ::write(file.Get(), text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) RaiseInOut(path, n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    if (!file.Close()) RaiseInOut(path, errno);
+}
+
+}  // namespace
+
 void SelfDelete() {
+    const QString program = FormMain->ProgramFile();
+    // This system can delete a running program's file, so where no batch can name the file it goes at once.
+    if (!CanNameInBatch(program)) {
+        ::unlink(QFile::encodeName(program).constData());
+        return;
+    }
     const QString batch = QStringLiteral("./delme.bat");
-    const QByteArray text = SelfDeleteBatchText(FormMain->ProgramFile());
-    QFile file(batch);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw platform::EInOutError(file.errorString());
-    if (file.write(text) != text.size() || !file.flush()) throw platform::EInOutError(file.errorString());
-    file.close();
+    try {
+        WriteNewBatchFile(batch, SelfDeleteBatchText(program));
+    } catch (const platform::EInOutError&) {
+        ::unlink(QFile::encodeName(program).constData());
+        throw;
+    }
     platform::WinExec(batch, platform::SW_HIDE);
 }

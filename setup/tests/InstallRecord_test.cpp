@@ -116,6 +116,28 @@ TEST_F(InstallRecord, InstallingAgainElsewhereRewritesTheRecordAndEveryLink) {
         EXPECT_TRUE(ReadText(link).contains("Path=" + second + "\n")) << link.toStdString();
 }
 
+TEST_F(InstallRecord, AFreshHomeWithoutItsShellFoldersGetsEveryLink) {
+    const struct { const char* what; QStringList missing; } cases[] = {
+        {"no desktop folder", {desktop}},
+        {"no applications folder", {applications}},
+        {"neither", {desktop, applications}},
+    };
+    const QString entry = "[Desktop Entry]\nType=Application\nName=%1\nExec=\"" + installDir + "%2\"\nPath=" + installDir + "\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& folder : c.missing) ASSERT_TRUE(QDir(folder).removeRecursively());
+        FormStep3->hide();
+        messages.Clear();
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
+        EXPECT_EQ(ReadText(desktop + "/Lumora.desktop"), entry.arg("Lumora", "Lumora.exe"));
+        EXPECT_EQ(ReadText(applications + "/Lumora.desktop"), entry.arg("Lumora", "Lumora.exe"));
+        EXPECT_EQ(ReadText(applications + "/Lumora/璐摩拉.desktop"), entry.arg("璐摩拉", "Lumora.exe"));
+        EXPECT_EQ(Record(), installDir);
+        EXPECT_TRUE(FormStep3->isVisible());
+    }
+}
+
 TEST_F(InstallRecord, ShellFoldersAreReadAfreshEachTime) {
     const QString moved = work.path() + "/moved desktop";
     QDir().mkpath(moved);

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using platform::Application;
 
@@ -186,6 +187,44 @@ TEST_F(SetupWizard, CopiesTheSixFilesExactlyAndShowsTheOptionsPage) {
     QFile::setPermissions(setupDir + "Lumora.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
     EXPECT_TRUE(QFileInfo(targetParent + "/Lumora/Lumora.exe").isExecutable());
+}
+
+TEST_F(SetupWizard, InstallingOntoTheSetupsOwnFilesKeepsThemWhole) {
+    // The setup unpacked into a folder named "Lumora", so that choosing its parent makes every target the
+    // source itself; each case reaches that folder another way.
+    const QString home = work.path() + "/home";
+    const QString unpacked = home + "/Lumora/";
+    ASSERT_TRUE(QDir().mkpath(unpacked));
+    for (const QString& name : install::kInstallFiles) ASSERT_TRUE(QFile::copy(setupDir + name, unpacked + name));
+    ASSERT_TRUE(QFile::link(home, work.path() + "/linked home"));
+    ASSERT_TRUE(QDir().mkpath(work.path() + "/other"));
+    ASSERT_TRUE(QFile::link(unpacked, work.path() + "/other/Lumora"));
+    const struct { const char* what; QString chosen; } cases[] = {
+        {"the folder that holds the setup", home},
+        {"a link to that folder", work.path() + "/linked home"},
+        {"a folder whose Lumora is a link to the setup", work.path() + "/other"},
+    };
+    setupDir = unpacked;
+    Start();
+    RunToCopyPage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        Form1->hide();
+        ChooseFolder(c.chosen);
+        QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+        EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
+        EXPECT_EQ(FormStep1->InstallDir, c.chosen + "/Lumora/");
+        for (const QString& name : install::kInstallFiles)
+            EXPECT_EQ(ReadAll(unpacked + name), ReadAll(work.path() + "/source/" + name)) << name.toStdString();
+        EXPECT_TRUE(Form1->isVisible());
+    }
+    // A hard link into the install folder is the same file under another name, and is kept the same way.
+    const QString target = work.path() + "/hard/Lumora/";
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_EQ(::link(QFile::encodeName(unpacked + "Lumora.exe").constData(), QFile::encodeName(target + "Lumora.exe").constData()), 0);
+    CopyInstallFile(unpacked, work.path() + "/hard/Lumora", "Lumora.exe");
+    EXPECT_EQ(ReadAll(unpacked + "Lumora.exe"), ReadAll(work.path() + "/source/Lumora.exe"));
 }
 
 TEST_F(SetupWizard, MissingFourthFileStopsTheCopyThereWithAnErrorBox) {

@@ -16,7 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using platform::Application;
 using platform::TRegistry;
@@ -53,14 +56,12 @@ protected:
         previousDir = QDir::currentPath();
         installDir = work.path() + "/My Apps/Lumora/";
         // What the setup leaves, and what Lumora and the user added later.
-        for (const QString& name : install::kInstallFiles) Touch(installDir + name);
         Touch(installDir + "pashtm.htm");
         Touch(installDir + "albums/deep/a.jpg");
-        for (const char* link : {"璐摩拉", "说明", "卸载程序"}) Touch(applications + "/Lumora/" + link + ".desktop");
+        Install(installDir, installDir);
         Touch(applications + "/Lumora.desktop");
         Touch(desktop + "/Lumora.desktop");
         Touch(applications + "/other.desktop");
-        WriteRecord(installDir);
     }
     void TearDown() override {
         program.reset();
@@ -76,6 +77,24 @@ protected:
         QDir::setCurrent(currentDir);
         program = std::make_unique<TUninstallProgram>(programFile);
         program->Start();
+    }
+    // A new start of the program, as a table's next case needs.
+    void Restart(const QString& programFile, const QString& currentDir) {
+        program.reset();
+        Application().Reset();
+        messages.Clear();
+        Start(programFile, currentDir);
+    }
+    // The install folder and the program group as the setup left them, with the record naming the folder.
+    void Install(const QString& folder, const QString& record) {
+        for (const QString& name : install::kInstallFiles) Touch(folder + name);
+        for (const char* link : {"璐摩拉", "说明", "卸载程序"}) Touch(applications + "/Lumora/" + link + ".desktop");
+        WriteRecord(record);
+    }
+    void ExpectCompleted() {
+        for (QLabel* mark : {FormMain->Image2, FormMain->Image3, FormMain->Image4}) EXPECT_TRUE(mark->isVisible());
+        EXPECT_EQ(FormMain->Button1->text(), "完成");
+        EXPECT_EQ(UninstallState, "YES");
     }
     bool RecordKeyExists() { return TRegistry(platform::HKEY_LOCAL_MACHINE).KeyExists("SOFTWARE\\Lumora"); }
 
@@ -202,17 +221,151 @@ TEST_F(Uninstaller, DeletingTheTreeRemovesLinksButNeverWhatTheyPointTo) {
     EXPECT_TRUE(QFileInfo::exists(outside.path() + "/file"));
 }
 
-TEST_F(Uninstaller, ABatchFileThatCannotBeWrittenKeepsTheWindowOpen) {
+TEST_F(Uninstaller, ARecordThatReachesElsewhereDeletesNothingOutsideTheInstall) {
+    // The user's files beside and above the install; a link inside the install folder points at them.
+    const QString home = QDir::homePath();
+    const QString documents = home + "/Documents";
+    const QStringList decoys{home + "/keep.txt", documents + "/keep.txt", documents + "/sub/keep.txt", documents + "/Lumora/keep.txt"};
+    for (const QString& decoy : decoys) Touch(decoy);
+    QDir().mkpath(work.path() + "/fake");
+    ASSERT_TRUE(QFile::link(documents + "/Lumora", work.path() + "/fake/Lumora"));
+    ASSERT_TRUE(QFile::link(work.path() + "/My Apps", work.path() + "/linked apps"));
+    const struct { const char* what; QString link, linkTarget, record, reason; } cases[] = {
+        {"a link and \"..\" that reach the documents", "to-sub", documents + "/sub", installDir + "to-sub/../", "a path through \"..\""},
+        {"a link and \"..\" that reach home", "to-docs", documents, installDir + "to-docs/../", "the home folder or a folder above it"},
+        {"a linked folder on the way", "", "", work.path() + "/linked apps/Lumora/", "a symbolic link"},
+        {"a link named Lumora to another Lumora", "", "", work.path() + "/fake/Lumora/", "a symbolic link"},
+        {"doubled and \".\" separators name the install itself", "", "", work.path() + "//My Apps/./Lumora/", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Install(installDir, c.record);
+        if (!c.link.isEmpty()) ASSERT_TRUE(QFile::link(c.linkTarget, installDir + c.link));
+        Restart(work.path() + "/copy/Uninstall.exe", work.path());
+        QTest::mouseClick(FormMain->Button2, Qt::LeftButton);
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
+            EXPECT_FALSE(QFileInfo::exists(installDir));
+        } else {
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].text, "Will not delete " + c.record + ": " + c.reason + "!");
+            for (const QString& name : install::kInstallFiles) EXPECT_TRUE(QFileInfo::exists(installDir + name)) << name.toStdString();
+        }
+        for (const QString& decoy : decoys) EXPECT_TRUE(QFileInfo::exists(decoy)) << decoy.toStdString();
+        ExpectCompleted();
+        if (!c.link.isEmpty()) QFile::remove(installDir + c.link);
+    }
+    QDir(documents).removeRecursively();
+    QFile::remove(home + "/keep.txt");
+}
+
+namespace {
+
+// A mount made for one test and taken away at its end.
+struct TestMount {
+    QByteArray point;
+    bool made = false;
+    TestMount(const char* source, const QString& at, const char* type, unsigned long flags) : point(QFile::encodeName(at)) {
+        made = ::mount(source, point.constData(), type, flags, nullptr) == 0;
+    }
+    ~TestMount() {
+        if (made) ::umount2(point.constData(), MNT_DETACH);
+    }
+};
+
+}  // namespace
+
+TEST_F(Uninstaller, AMountInsideTheInstallFolderIsNotEntered) {
+    QTemporaryDir outside;
+    Touch(outside.path() + "/precious");
+    QDir().mkpath(installDir + "albums/memory");
+    QDir().mkpath(installDir + "bound");
+    const TestMount memory("none", installDir + "albums/memory", "tmpfs", 0);
+    if (!memory.made) GTEST_SKIP() << "no right to mount here";
+    const TestMount bound(QFile::encodeName(outside.path()).constData(), installDir + "bound", nullptr, MS_BIND);
+    ASSERT_TRUE(bound.made);
+    Touch(installDir + "albums/memory/on-its-own-volume");
     Start(work.path() + "/copy/Uninstall.exe", work.path());
     QTest::mouseClick(FormMain->Button2, Qt::LeftButton);
-    messages.Clear();
-    // A current directory that no longer exists takes no new file, even for root.
-    QDir().mkpath(work.path() + "/gone");
-    QDir::setCurrent(work.path() + "/gone");
-    QDir().rmdir(work.path() + "/gone");
-    QTest::mouseClick(FormMain->Button1, Qt::LeftButton);
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0].caption, "Uninstall");
-    EXPECT_FALSE(Application().Terminated());
-    EXPECT_TRUE(FormMain->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(outside.path() + "/precious"));
+    EXPECT_TRUE(QFileInfo::exists(installDir + "albums/memory/on-its-own-volume"));
+    EXPECT_FALSE(QFileInfo::exists(installDir + "Lumora.exe"));
+    EXPECT_FALSE(QFileInfo::exists(installDir + "albums/deep"));
+}
+
+TEST_F(Uninstaller, FinishWritesItsBatchAsANewFileWhateverStandsUnderItsName) {
+    const QString decoy = work.path() + "/decoy.txt";
+    const QString absent = work.path() + "/absent.txt";
+    const struct { const char* what; std::function<void(const QString&)> make; bool reported; } cases[] = {
+        {"a link to the user's file", [&](const QString& bat) { ASSERT_TRUE(QFile::link(decoy, bat)); }, false},
+        {"a link to nowhere", [&](const QString& bat) { ASSERT_TRUE(QFile::link(absent, bat)); }, false},
+        {"a hard link to the user's file",
+         [&](const QString& bat) { ASSERT_EQ(::link(QFile::encodeName(decoy).constData(), QFile::encodeName(bat).constData()), 0); }, false},
+        {"an earlier batch", [&](const QString& bat) { Touch(bat); }, false},
+        {"a folder", [&](const QString& bat) { ASSERT_TRUE(QDir().mkpath(bat + "/inside")); }, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(decoy);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("the user's words");
+        }
+        const QString folder = work.path() + QStringLiteral("/run%1/").arg(++n);
+        const QString self = folder + "Uninstall.exe";
+        Touch(self);
+        c.make(folder + "delme.bat");
+        Restart(self, folder);
+        QTest::mouseClick(FormMain->Button2, Qt::LeftButton);
+        messages.Clear();
+        QTest::mouseClick(FormMain->Button1, Qt::LeftButton);
+        EXPECT_TRUE(Application().Terminated());
+        EXPECT_EQ(messages.Shown().size(), c.reported ? 1u : 0u) << messages.Texts().join(",").toStdString();
+        if (c.reported) {
+            EXPECT_EQ(messages.Shown()[0].caption, "Uninstall");
+            EXPECT_TRUE(QFileInfo::exists(folder + "delme.bat/inside"));
+            EXPECT_FALSE(QFileInfo::exists(self));
+        } else {
+            EXPECT_TRUE(WaitGone({self, folder + "delme.bat"}));
+        }
+        QFile f(decoy);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "the user's words");
+        EXPECT_FALSE(QFileInfo::exists(absent));
+    }
+}
+
+TEST_F(Uninstaller, FinishAlwaysEndsTheProgramAndItsFileGoesEvenWhereNoBatchCanDoIt) {
+    const struct { const char* what; QString parent; bool gone, reported; } cases[] = {
+        {"a quote in the folder's name", "/say \"cheese\"", false, false},
+        {"a quote that would end the batch's name", "/x\" & del \"y", false, false},
+        {"a line break in the folder's name", "/two\nlines", false, false},
+        {"a current folder that takes no file", "/plain", true, true},
+    };
+    Touch(work.path() + "/y");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = work.path() + c.parent + "/Lumora/";
+        const QString self = folder + "Uninstall.exe";
+        Install(folder, folder);
+        Restart(self, folder);
+        QTest::mouseClick(FormMain->Button2, Qt::LeftButton);
+        EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Uninstall.exe"});
+        if (c.gone) {
+            // A current directory that no longer exists takes no new file, even for root.
+            QDir().mkpath(work.path() + "/gone");
+            QDir::setCurrent(work.path() + "/gone");
+            QDir().rmdir(work.path() + "/gone");
+        }
+        QTest::mouseClick(FormMain->Button1, Qt::LeftButton);
+        ASSERT_EQ(messages.Shown().size(), c.reported ? 1u : 0u) << messages.Texts().join(",").toStdString();
+        if (c.reported) EXPECT_EQ(messages.Shown()[0].caption, "Uninstall");
+        EXPECT_TRUE(Application().Terminated());
+        EXPECT_FALSE(FormMain->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(self));
+        EXPECT_FALSE(QFileInfo::exists(folder + "delme.bat"));
+        EXPECT_TRUE(QFileInfo::exists(work.path() + "/y"));
+    }
 }
