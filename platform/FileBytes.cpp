@@ -207,8 +207,8 @@ ReplaceResult ReplaceFileContents(const QString& fileName, qint64 size, const Co
         }
     } remove{tempName};
 
-    if (options.permissions) (void)::fchmod(fd.Get(), *options.permissions & 07777);
-    else if (exists) (void)::fchmod(fd.Get(), old.st_mode & 07777);
+    if (options.permissions) (void)::fchmod(fd.Get(), *options.permissions & 0777);
+    else if (exists) (void)::fchmod(fd.Get(), old.st_mode & 0777);
     qint64 written = 0;
     if (!CopyFromSource(fd.Get(), source, false, written) || ::fsync(fd.Get()) != 0) return ReplaceResult::WriteFailed;
     if (options.modificationTime) {

@@ -36,7 +36,7 @@ bool CopyFile(const QString& existingFileName, const QString& newFileName, bool 
     // Windows copies into place or not at all.
     options.writeInPlaceWhenFolderIsClosed = false;
     options.failIfExists = failIfExists;
-    options.permissions = st.st_mode & 07777;
+    options.permissions = st.st_mode & 0777;
     options.modificationTime = st.st_mtim;
     return ReplaceFileContents(newFileName, qint64(st.st_size), read, options) == ReplaceResult::Replaced;
 }
