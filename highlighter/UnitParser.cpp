@@ -1,9 +1,9 @@
 #include "UnitParser.h"
 
 #include "Exceptions.h"
+#include "FileBytes.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -296,8 +296,5 @@ void TParser::ScanToken(const TScanTexts& Texts) {
 
 void TParser::WriteOutput() {
     // Written beside the output and renamed over it, so a failed conversion leaves the older output whole.
-    // Unbuffered: QSaveFile notices a failed write only when the write itself fails, not a later flush.
-    QSaveFile out(FOutputFile);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw platform::CannotCreateFile(FOutputFile);
-    if (out.write(FOutputText) != FOutputText.size() || !out.commit()) throw platform::StreamWriteError();
+    platform::WriteFileBytes(FOutputFile, FOutputText);
 }

@@ -3,26 +3,241 @@
 #include "Exceptions.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace platform {
+namespace {
+
+// A descriptor closed when it goes out of scope; Close reports the close's own error.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Writes all n bytes at offset (or at the file position when offset is negative); false on any failure,
+// also after a short write.
+bool WriteAll(int fd, const char* data, qint64 n, qint64 offset) {
+    while (n > 0) {
+        const ssize_t w = offset < 0 ? ::write(fd, data, size_t(n)) : ::pwrite(fd, data, size_t(n), off_t(offset));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) return false;
+        data += w;
+        n -= w;
+        if (offset >= 0) offset += w;
+    }
+    return true;
+}
+
+// The file a name stands for after following its links, as far as they lead; the name itself when they
+// go round in a circle.
+QString FinalTarget(const QString& fileName) {
+    QFileInfo info(fileName);
+    for (int depth = 0; depth < 40; ++depth) {
+        if (!info.isSymLink()) return info.filePath();
+        info.setFile(info.symLinkTarget());
+    }
+    return fileName;
+}
+
+// A new file beside target with a name of its own, created with the usual permissions of a new file.
+Descriptor CreateTemporary(const QString& target, QByteArray& name, int& error) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray base = QFile::encodeName(target) + '.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = base;
+        for (int i = 0; i < 6; ++i) name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        Descriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.Valid()) return fd;
+        error = errno;
+        if (error != EEXIST) break;
+    }
+    return Descriptor();
+}
+
+bool MoveIntoPlace(const QByteArray& from, const QByteArray& to, bool noReplace, bool& existed) {
+    existed = false;
+    if (!noReplace) return ::rename(from.constData(), to.constData()) == 0;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        existed = errno == EEXIST;
+        return false;
+    }
+    // File systems without renameat2: a hard link also fails on an existing name.
+    if (::link(from.constData(), to.constData()) != 0) {
+        existed = errno == EEXIST;
+        return false;
+    }
+    ::unlink(from.constData());
+    return true;
+}
+
+// Makes the rename itself durable; a file system that cannot sync a folder has nothing more to do.
+bool SyncFolderOf(const QString& target) {
+    Descriptor folder(::open(QFile::encodeName(QFileInfo(target).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid()) return true;
+    return ::fsync(folder.Get()) == 0 || errno == EINVAL;
+}
+
+// Copies everything source gives to fd, from its start; counts the bytes written.
+bool CopyFromSource(int fd, const ContentSource& source, bool positioned, qint64& written) {
+    std::vector<char> buffer(64 * 1024);
+    written = 0;
+    for (;;) {
+        const qint64 n = source(buffer.data(), qint64(buffer.size()));
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!WriteAll(fd, buffer.data(), n, positioned ? written : -1)) return false;
+        written += n;
+    }
+}
+
+// Overwrites a regular file that cannot be replaced. The new size is reserved before anything is written, so
+// that a full disk fails while the old contents are still whole; the file is cut to size only at the end.
+ReplaceResult WriteInPlace(const QString& target, qint64 size, const ContentSource& source) {
+    // Not blocking: a FIFO must not wait for a reader before it is refused.
+    Descriptor fd(::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReplaceResult::CannotCreate;
+    const off_t oldSize = st.st_size;
+    // Whatever the reservation may have added goes again while none of the new bytes are in.
+    const auto restore = [&] {
+        struct stat now {};
+        if (::fstat(fd.Get(), &now) == 0 && now.st_size != oldSize) (void)::ftruncate(fd.Get(), oldSize);
+        return ReplaceResult::WriteFailed;
+    };
+    if (size > 0 && ::posix_fallocate(fd.Get(), 0, off_t(size)) != 0) return restore();
+    qint64 written = 0;
+    const bool copied = CopyFromSource(fd.Get(), source, true, written);
+    if (!copied && written == 0) return restore();
+    if (!copied || written != size || ::ftruncate(fd.Get(), off_t(size)) != 0 || ::fsync(fd.Get()) != 0 || !fd.Close())
+        return ReplaceResult::WriteFailed;
+    return ReplaceResult::Replaced;
+}
+
+}  // namespace
 
 QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes) {
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) throw CannotOpenFile(fileName);
-    const qint64 size = file.size();
-    if (size > maxBytes) throw EOutOfResources(QStringLiteral("Not enough storage is available to process this command"));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() != size) throw StreamReadError();
+    if (fileName.isEmpty()) throw CannotOpenFile(fileName);
+    // Not blocking, so that a FIFO is turned away at once instead of waiting for a writer.
+    Descriptor fd(::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) throw CannotOpenFile(fileName);
+    const auto tooLarge = [] { return EOutOfResources(QStringLiteral("Not enough storage is available to process this command")); };
+    if (maxBytes < 0) maxBytes = 0;
+    if (st.st_size > maxBytes) throw tooLarge();
+    // The size is only a hint (files under /proc claim 0, a file may grow while it is read): one byte past
+    // the limit is read at most, enough to tell that the file is too large.
+    const qint64 limit = std::min<qint64>(maxBytes, std::numeric_limits<qsizetype>::max() - 1) + 1;
+    QByteArray bytes;
+    bytes.resize(qsizetype(std::min<qint64>(qint64(st.st_size) + 1, limit)));
+    qint64 got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got == limit) break;
+            bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(got * 2, 4096), limit)));
+        }
+        const ssize_t n = ::read(fd.Get(), bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw StreamReadError();
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    if (got > maxBytes) throw tooLarge();
+    bytes.truncate(qsizetype(got));
     return bytes;
 }
 
+ReplaceResult ReplaceFileContents(const QString& fileName, qint64 size, const ContentSource& source,
+                                  const ReplaceOptions& options) {
+    if (fileName.isEmpty()) return ReplaceResult::CannotCreate;
+    // A name that must not exist yet is taken as it is: a link there, even one that points nowhere, is in the way.
+    const QString target = options.failIfExists ? fileName : FinalTarget(fileName);
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat old {};
+    const bool exists = ::stat(targetName.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) return ReplaceResult::CannotCreate;
+
+    QByteArray tempName;
+    int error = 0;
+    Descriptor fd = CreateTemporary(target, tempName, error);
+    if (!fd.Valid()) {
+        const bool folderClosed = error == EACCES || error == EPERM;
+        if (folderClosed && exists && options.writeInPlaceWhenFolderIsClosed && !options.failIfExists)
+            return WriteInPlace(target, size, source);
+        return ReplaceResult::CannotCreate;
+    }
+    // The temporary file is removed on every way out but the move into place.
+    struct Remove {
+        const QByteArray& name;
+        bool keep = false;
+        ~Remove() {
+            if (!keep) ::unlink(name.constData());
+        }
+    } remove{tempName};
+
+    if (options.permissions) (void)::fchmod(fd.Get(), *options.permissions & 0777);
+    else if (exists) (void)::fchmod(fd.Get(), old.st_mode & 0777);
+    qint64 written = 0;
+    if (!CopyFromSource(fd.Get(), source, false, written) || ::fsync(fd.Get()) != 0) return ReplaceResult::WriteFailed;
+    if (options.modificationTime) {
+        const timespec times[2] = {{0, UTIME_OMIT}, *options.modificationTime};
+        if (::futimens(fd.Get(), times) != 0) return ReplaceResult::WriteFailed;
+    }
+    if (!fd.Close()) return ReplaceResult::WriteFailed;
+    bool existed = false;
+    if (!MoveIntoPlace(tempName, targetName, options.failIfExists, existed))
+        return existed ? ReplaceResult::TargetExists : ReplaceResult::WriteFailed;
+    remove.keep = true;
+    return SyncFolderOf(target) ? ReplaceResult::Replaced : ReplaceResult::WriteFailed;
+}
+
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes) {
-    QSaveFile file(fileName);
-    // A writable file in a folder that is not writable is still written, as the class library would.
-    file.setDirectWriteFallback(true);
-    if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly)) throw CannotCreateFile(fileName);
-    if (file.write(bytes) != bytes.size() || !file.commit()) throw StreamWriteError();
+    qint64 offset = 0;
+    const ContentSource source = [&](char* buffer, qint64 capacity) {
+        const qint64 n = std::min<qint64>(capacity, bytes.size() - offset);
+        std::copy_n(bytes.constData() + offset, n, buffer);
+        offset += n;
+        return n;
+    };
+    switch (ReplaceFileContents(fileName, bytes.size(), source)) {
+    case ReplaceResult::Replaced: return;
+    case ReplaceResult::CannotCreate: throw CannotCreateFile(fileName);
+    case ReplaceResult::WriteFailed:
+    case ReplaceResult::TargetExists: break;
+    }
+    throw StreamWriteError();
 }
 
 }  // namespace platform

@@ -1,17 +1,48 @@
 #pragma once
-// Whole-file reads and writes with the class library's stream errors, for the picture classes.
+// Whole-file reads, and the one way the programs replace a file's contents.
 #include <QByteArray>
 #include <QString>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <sys/types.h>
 
 namespace platform {
 
-// The file's bytes. Raises EFOpenError when it cannot be opened (a folder cannot), EReadError when it cannot
-// be read whole, and EOutOfResources when it is larger than maxBytes.
+// The file's bytes. Only a regular file (or a link to one) is read: anything else, a folder, a FIFO or a
+// device, raises EFOpenError like a file that cannot be opened, without waiting for a writer. Raises EReadError
+// when it cannot be read, and EOutOfResources when it holds more than maxBytes; never reads more than one byte
+// past maxBytes, whatever size the file claims.
 QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes);
 
-// Replaces the file's content with bytes, through a temporary file where the folder allows it, so that a
-// failed write never leaves a half-written picture in place of the old one. Raises EFCreateError when the
-// file cannot be created and EWriteError when the write fails.
+// Gives the next bytes of new contents into buffer (at most capacity of them): the count, 0 at the end, or
+// -1 when the source fails.
+using ContentSource = std::function<qint64(char* buffer, qint64 capacity)>;
+
+struct ReplaceOptions {
+    // A file in a folder that does not let a temporary file be made beside it is written in place, as the
+    // class library would; the new size is reserved before the first byte is written.
+    bool writeInPlaceWhenFolderIsClosed = true;
+    // The replacement fails when the target exists (a link that points nowhere counts), checked by the
+    // kernel in the same step as the move.
+    bool failIfExists = false;
+    // The new file's permission bits; otherwise the old file's, or the defaults for a new file.
+    std::optional<mode_t> permissions;
+    std::optional<timespec> modificationTime;
+};
+
+enum class ReplaceResult { Replaced, CannotCreate, WriteFailed, TargetExists };
+
+// Replaces fileName's contents with size bytes from source. The new contents are written to a temporary file
+// beside the target (beside the file a link points to, so the link stays), every write checked, synced, and
+// moved over the target; then the folder is synced. On any failure the old file stays as it was and the
+// temporary file is removed. Written in place, the old file is untouched by any failure before the first byte
+// is written.
+ReplaceResult ReplaceFileContents(const QString& fileName, qint64 size, const ContentSource& source,
+                                  const ReplaceOptions& options = {});
+
+// Replaces the file's content with bytes through ReplaceFileContents. Raises EFCreateError when the file
+// cannot be created and EWriteError when the write fails.
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes);
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
-// Windows' CopyFile: copies a file's bytes, permissions and modification time to a new name. The copy is
-// written to a temporary file beside the target and renamed into place, so the target never holds half a copy.
+// Windows' CopyFile: copies a file's bytes, permissions and modification time to a new name. The copy goes
+// through ReplaceFileContents (FileBytes.h), so the target never holds half a copy.
 #include <QString>
 
 namespace platform {

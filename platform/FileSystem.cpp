@@ -68,8 +68,9 @@ QString ExtractFileName(const QString& path) {
 bool DirectoryExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 bool FileExists(const QString& path) {
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.exists() && !info.isDir();
+    // Only a regular file counts: opening a FIFO or a device to read it as a file would wait or never end.
+    struct stat st {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 QString ResolvePathIgnoringCase(const QString& path) {

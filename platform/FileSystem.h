@@ -29,6 +29,7 @@ QString LowerExtension(const QString& fileName);
 QString ExtractFileName(const QString& path);
 
 bool DirectoryExists(const QString& path);
+// A regular file, or a link to one; a FIFO, a device or a folder is no file.
 bool FileExists(const QString& path);
 
 // The existing path whose components match path ignoring letter case (an exact match wins); path

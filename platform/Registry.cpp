@@ -1,11 +1,11 @@
 #include "Registry.h"
 
 #include "Exceptions.h"
+#include "FileBytes.h"
 #include "FileSystem.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace platform {
@@ -97,10 +97,12 @@ struct Store {
         keys = ParseRegistryText(file.readAll());
     }
     bool Save() const {
-        QSaveFile file(RegistryFilePath(root));
-        if (!file.open(QIODevice::WriteOnly)) return false;
-        file.write(FormatRegistryText(keys));
-        return file.commit();
+        try {
+            WriteFileBytes(RegistryFilePath(root), FormatRegistryText(keys));
+            return true;
+        } catch (const EStreamError&) {
+            return false;
+        }
     }
     RegistryKeyData* Find(const QString& path) {
         for (RegistryKeyData& k : keys)

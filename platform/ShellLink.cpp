@@ -1,9 +1,10 @@
 #include "ShellLink.h"
 
+#include "Exceptions.h"
+#include "FileBytes.h"
 #include "Shell.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace platform {
@@ -75,10 +76,12 @@ bool TShellLink::Save(const QString& linkPath) const {
     if (name.endsWith(QStringLiteral(".lnk"), Qt::CaseInsensitive)) name.chop(4);
     const QString text = EntryText(name);
     if (text.isEmpty()) return false;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(text.toUtf8());
-    return out.commit();
+    try {
+        WriteFileBytes(file, text.toUtf8());
+        return true;
+    } catch (const EStreamError&) {
+        return false;
+    }
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "AlbumBuilder.h"
 #include "Dialogs.h"
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "IniFile.h"
 #include "Jpeg.h"
 #include "QtPrinters.h"
@@ -152,6 +153,23 @@ TEST_F(Wallpaper, PictureThatCannotBeSavedIsReportedAndChangesNothing) {
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].text, "设置墙纸发生错误！");
     EXPECT_EQ(messages.Shown()[0].kind, MessageKind::ShowMessage);
+    EXPECT_EQ(Checks(), (QList<bool>{false, true, false}));
+    EXPECT_EQ(RegistryValues(), (QStringList{"MyHalvixWallPaper.bmp", "1", "0"}));
+    EXPECT_EQ(ReadFileBytes(WinIni(), 1000), iniBefore);
+}
+
+TEST_F(Wallpaper, AFullDiskKeepsTheOldWallpaperAndIsReported) {
+    view->Image1->SetPicture(Picture(60, 60, 1));
+    view->MenuSetWallPaperTiled->trigger();
+    const QByteArray before = ReadFileBytes(view->WallPaperFile(), 1 << 20);
+    const QByteArray iniBefore = ReadFileBytes(WinIni(), 1000);
+    view->Image1->SetPicture(Picture(60, 60, 200));
+    {
+        const platform_test::FileSizeLimit full(2000);
+        view->MenuSetWallPaperStretch->trigger();
+    }
+    EXPECT_EQ(messages.Texts(), QStringList({"设置墙纸发生错误！"}));
+    EXPECT_EQ(ReadFileBytes(view->WallPaperFile(), 1 << 20), before);
     EXPECT_EQ(Checks(), (QList<bool>{false, true, false}));
     EXPECT_EQ(RegistryValues(), (QStringList{"MyHalvixWallPaper.bmp", "1", "0"}));
     EXPECT_EQ(ReadFileBytes(WinIni(), 1000), iniBefore);

@@ -2,6 +2,7 @@
 #include "Bmp.h"
 #include "Dialogs.h"
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "Jpeg.h"
 #include "PixelTestSupport.h"
 #include "QtPrinters.h"
@@ -306,4 +307,37 @@ TEST_F(TintworkSave, NothingIsWrittenWithoutAPicture) {
     form->MenuSaveAs->trigger();
     EXPECT_FALSE(QFile::exists(folder + "new.jpg"));
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+// A full disk stops the save part-way: the picture's old file stays as it was and the error is shown, for a
+// small JPEG and for a BMP larger than a stream's 16 KiB buffer.
+TEST_F(TintworkSave, SaveOnAFullDiskKeepsTheOldFileAndShowsTheError) {
+    for (const char* name : {"small.jpg", "large.bmp"}) {
+        const QString path = folder + name;
+        if (QString(name).endsWith(".jpg")) {
+            TJPEGImage original;
+            original.Assign(MakeVariedPicture(120, 80));
+            original.SaveToFile(path);
+        } else {
+            MakeVariedPicture(120, 80).SaveToFile(path);
+        }
+        const QByteArray old = Bytes(path);
+        Start(path);
+        form->N1->trigger();  // invert
+        messages.Clear();
+        {
+            const platform_test::FileSizeLimit full(1000);
+            Guarded([&] { form->MenuSave->trigger(); });
+        }
+        ASSERT_EQ(messages.Texts(), QStringList({"Stream write error"})) << name;
+        EXPECT_EQ(messages.Shown()[0].caption, Application().Title());
+        EXPECT_EQ(Bytes(path), old) << name;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1) << name;
+        EXPECT_TRUE(form->Modified);
+
+        // With room on the disk the same save goes through.
+        form->MenuSave->trigger();
+        EXPECT_NE(Bytes(path), old) << name;
+        ASSERT_TRUE(QFile::remove(path));
+    }
 }

@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 #include "EditorArgument.h"
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "Jpeg.h"
 #include "PixelTestSupport.h"
 #include "QtPrinters.h"
@@ -189,6 +190,38 @@ TEST_F(TintworkWindow, OtherExtensionsAndMissingFilesOpenEmptyWithoutAWord) {
         EXPECT_NE(form->PlugInFiles, nullptr);
     }
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+// Only a regular file is a picture to load: a FIFO would block the start-up before the window shows, and a
+// device would be read without end.
+TEST_F(TintworkWindow, AFifoOrADeviceNamedAsThePictureOpensTheWindowEmptyAtOnce) {
+    const QString fifo = folder + "/x.bmp";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    const QString zero = folder + "/zero.jpg";
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const platform_test::Deadline deadline(20);
+    for (const QString& path : {fifo, zero}) {
+        Start({EncodeEditorArgument(path)});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->PictureFileName, path);
+        EXPECT_EQ(form->Picture().Height(), 0) << path.toStdString();
+        EXPECT_NE(form->PlugInFiles, nullptr);
+    }
+    EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(" | ").toStdString();
+
+    // Undo reads without looking first: the same files are turned away with the read error, at once.
+    const QString path = folder + "/a.bmp";
+    SaveBmp(path, 30, 20);
+    Start({path});
+    const auto loaded = Pixels(form->Picture());
+    for (const QString& target : {QStringLiteral("x.bmp"), QStringLiteral("zero.jpg")}) {
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::link(target, path));
+        messages.Clear();
+        Guarded([&] { form->MenuEditCancel->trigger(); });
+        EXPECT_EQ(messages.Texts(), QStringList({"Cannot open file " + path}));
+        EXPECT_EQ(Pixels(form->Picture()), loaded);
+    }
 }
 
 // A picture that cannot be read is reported and the start-up goes on: the window opens empty, unmodified,

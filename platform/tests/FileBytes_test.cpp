@@ -1,0 +1,285 @@
+// Replacing files under stress (a full disk, a closed folder, links) through every writer of the platform,
+// and reading only what is a regular file, bounded.
+#include "Bmp.h"
+#include "Exceptions.h"
+#include "FileBytes.h"
+#include "FileCopy.h"
+#include "FileSizeLimit.h"
+#include "FileSystem.h"
+#include "Graphics.h"
+#include "Icons.h"
+#include "IniFile.h"
+#include "Jpeg.h"
+#include "QtPrinters.h"
+#include "Registry.h"
+#include "ShellLink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace platform;
+using namespace platform_test;
+
+namespace {
+
+// A picture of noise, so that neither format can make it small.
+TBitmap Noise(int side, unsigned seed) {
+    TBitmap picture(side, side);
+    for (int y = 0; y < side; ++y) {
+        auto* row = static_cast<unsigned char*>(picture.ScanLine(y));
+        for (int x = 0; x < side * 3; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            row[x] = static_cast<unsigned char>(seed >> 16);
+        }
+    }
+    return picture;
+}
+
+int SideFor(qint64 bytes) { return int(std::sqrt(double(bytes) / 3.0)) + 2; }
+
+// What a writer showed: the text of the error it raised, "false" when it answered false, empty on success.
+using Outcome = QString;
+
+Outcome Run(const std::function<bool()>& write) {
+    try {
+        return write() ? QString() : QStringLiteral("false");
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+}
+
+// One writer of the programs: the file it replaces in folder, and a write of at least size bytes whose
+// content depends on version, made ready (pictures encoded, a copy's source written) before it is run.
+using Write = std::function<Outcome()>;
+struct Writer {
+    const char* name;
+    std::function<QString(const QString& folder)> file;
+    std::function<Write(const QString& file, qint64 size, int version)> prepare;
+    QString failure;  // what it shows when the disk is full
+};
+
+std::vector<Writer> Writers() {
+    const auto inFolder = [](const char* name) {
+        return [name](const QString& folder) { return folder + QLatin1Char('/') + QLatin1String(name); };
+    };
+    return {
+        {"file bytes", inFolder("a.bin"),
+         [](const QString& file, qint64 size, int version) -> Write {
+             return [=] { return Run([&] { WriteFileBytes(file, QByteArray(size, char('a' + version))); return true; }); };
+         },
+         "Stream write error"},
+        {"bmp", inFolder("a.bmp"),
+         [](const QString& file, qint64 size, int version) -> Write {
+             return [=, picture = Noise(SideFor(size), version)] { return Run([&] { picture.SaveToFile(file); return true; }); };
+         },
+         "Stream write error"},
+        {"jpeg", inFolder("a.jpg"),
+         [](const QString& file, qint64 size, int version) -> Write {
+             auto jpeg = std::make_shared<TJPEGImage>();
+             jpeg->SetCompressionQuality(100);
+             for (int side = SideFor(size); jpeg->Data().size() < size; side += side / 4) {
+                 jpeg->Assign(Noise(side, version));
+                 jpeg->Compress();
+             }
+             return [=] { return Run([&] { jpeg->SaveToFile(file); return true; }); };
+         },
+         "Stream write error"},
+        {"icon", inFolder("a.ico"),
+         [](const QString& file, qint64 size, int version) -> Write {
+             return [=, picture = Noise(SideFor(size), version)] { return Run([&] { SaveIconToFile(picture, file); return true; }); };
+         },
+         "Stream write error"},
+        {"registry", [](const QString&) { return RegistryFilePath(HKEY_CURRENT_USER); },
+         [](const QString&, qint64 size, int version) -> Write {
+             return [=] {
+                 TRegistry registry;
+                 if (!registry.OpenKey("Software\\Lumora", true)) return QStringLiteral("not opened");
+                 return Run([&] { registry.WriteString("Value", QString(size, QChar('a' + version))); return true; });
+             };
+         },
+         "Failed to set data for 'Value'"},
+        {"ini file", inFolder("win.ini"),
+         [](const QString& file, qint64 size, int version) -> Write {
+             return [=] {
+                 return Run([&] { return WritePrivateProfileString("desktop", "wallpaper", QString(size, QChar('a' + version)), file); });
+             };
+         },
+         "false"},
+        {"desktop entry", inFolder("Lumora.desktop"),
+         [](const QString& file, qint64 size, int version) -> Write {
+             return [=] {
+                 TShellLink link;
+                 link.SetPath("/opt/" + QString(size, QChar('a' + version)));
+                 return Run([&] { return link.Save(file); });
+             };
+         },
+         "false"},
+        {"copy", inFolder("copy.jpg"),
+         [](const QString& file, qint64 size, int version) -> Write {
+             const QString source = QFileInfo(file).path() + QStringLiteral("/../source%1").arg(version);
+             WriteFileBytes(source, QByteArray(size, char('a' + version)));
+             return [=] { return Run([&] { return CopyFile(source, file, false); }); };
+         },
+         "false"},
+    };
+}
+
+QByteArray Bytes(const QString& path) { return ReadFileBytes(path, 1 << 24); }
+
+QStringList Names(const QString& folder) { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); }
+
+class FileReplacement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        // The registry's store lives under the platform root: a fresh one for each test.
+        savedRoot = qgetenv(kPlatformRootVariable);
+        qputenv(kPlatformRootVariable, QFile::encodeName(dir.path() + "/root"));
+        folder = dir.path() + "/files";
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    void TearDown() override { qputenv(kPlatformRootVariable, savedRoot); }
+
+    QTemporaryDir dir;
+    QByteArray savedRoot;
+    QString folder;
+};
+
+}  // namespace
+
+// A full disk stops each writer part-way, below and above the 16 KiB that a buffered stream would have
+// kept back until its final flush: the old file is whole, the failure is shown, no temporary file stays.
+TEST_F(FileReplacement, EveryWriterKeepsTheOldFileWhenTheDiskFills) {
+    for (const Writer& writer : Writers()) {
+        for (const qint64 size : {qint64(6000), qint64(40000)}) {
+            const QString file = writer.file(folder);
+            const QString context = QStringLiteral("%1, %2 bytes").arg(writer.name).arg(size);
+            ASSERT_EQ(writer.prepare(file, size, 1)(), QString()) << context.toStdString();
+            const QByteArray old = Bytes(file);
+            const QStringList names = Names(QFileInfo(file).path());
+
+            const Write write = writer.prepare(file, size, 2);
+            Outcome outcome;
+            {
+                const FileSizeLimit limit(rlim_t(size / 2));
+                outcome = write();
+            }
+            EXPECT_EQ(outcome, writer.failure) << context.toStdString();
+            EXPECT_EQ(Bytes(file), old) << context.toStdString();
+            EXPECT_EQ(Names(QFileInfo(file).path()), names) << context.toStdString();
+
+            // The same write with room to spare goes through, so the limit was what stopped it.
+            EXPECT_EQ(write(), QString()) << context.toStdString();
+            EXPECT_NE(Bytes(file), old) << context.toStdString();
+            QFile::remove(file);
+        }
+    }
+}
+
+TEST_F(FileReplacement, KeepsTheOldPermissionsAndWritesThroughALink) {
+    const QString file = folder + "/a.bin";
+    WriteFileBytes(file, "old");
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther));
+    const QString link = folder + "/link.bin";
+    ASSERT_TRUE(QFile::link("a.bin", link));
+
+    WriteFileBytes(link, "new");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Bytes(file), "new");
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0704u);
+    EXPECT_EQ(Names(folder), QStringList({"a.bin", "link.bin"}));
+
+    // A folder in the file's place is not replaced, and a file that cannot be made is named in the error.
+    ASSERT_TRUE(QDir().mkpath(folder + "/taken"));
+    EXPECT_THROW(WriteFileBytes(folder + "/taken", "x"), EFCreateError);
+    EXPECT_TRUE(QFileInfo(folder + "/taken").isDir());
+    try {
+        WriteFileBytes(folder + "/no/such/folder/a.bin", "x");
+        ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file " + folder + "/no/such/folder/a.bin");
+    }
+}
+
+// A file whose folder takes no new names is written in place: the new size is reserved first, so that a
+// full disk fails before a byte of the old file has changed.
+TEST_F(FileReplacement, InAClosedFolderTheFileIsWrittenInPlaceAndAFullDiskChangesNothing) {
+    // An ordinary user must reach the folder.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
+    const QString file = folder + "/a.bin";
+    const QByteArray old(50000, 'o');
+    WriteFileBytes(file, old);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions(0x6666)));
+    const QString fifo = folder + "/pipe.bin";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(QFile::encodeName(file).constData(), &before), 0);
+
+    const QByteArray longer(53000, 'n');
+    const QByteArray shorter(10000, 's');
+    {
+        const ClosedFolder closed(folder);
+        {
+            const FileSizeLimit limit(51000);
+            EXPECT_THROW(WriteFileBytes(file, longer), EWriteError);
+        }
+        EXPECT_EQ(Bytes(file), old);
+
+        WriteFileBytes(file, longer);
+        EXPECT_EQ(Bytes(file), longer);
+        WriteFileBytes(file, shorter);
+        EXPECT_EQ(Bytes(file), shorter);
+
+        // A FIFO is refused at once rather than waited on.
+        const Deadline deadline(20);
+        EXPECT_THROW(WriteFileBytes(fifo, "x"), EFCreateError);
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Names(folder), QStringList({"a.bin", "pipe.bin"}));
+}
+
+// Only regular files are read, and never far past the limit: a FIFO neither blocks nor is read, a device
+// is refused, and a file that claims to be empty is still held to the limit.
+TEST(ReadFileBytes, ReadsRegularFilesOnlyAndNoFurtherThanTheLimit) {
+    QTemporaryDir dir;
+    const QString fifo = dir.path() + "/pipe.bmp";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    const QString zero = dir.path() + "/zero.jpg";
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString regular = dir.path() + "/a.bmp";
+    WriteFileBytes(regular, "0123456789");
+    const QString link = dir.path() + "/link.bmp";
+    ASSERT_TRUE(QFile::link(regular, link));
+    const QString dangling = dir.path() + "/dangling.bmp";
+    ASSERT_TRUE(QFile::link(dir.path() + "/nowhere", dangling));
+
+    const Deadline deadline(20);
+    for (const QString& path : {fifo, zero, dir.path(), dangling, QString()}) {
+        EXPECT_FALSE(FileExists(path)) << path.toStdString();
+        try {
+            ReadFileBytes(path, 1 << 20);
+            ADD_FAILURE() << "read " << path.toStdString();
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file " + path);
+        }
+    }
+    EXPECT_TRUE(FileExists(regular));
+    EXPECT_TRUE(FileExists(link));
+    EXPECT_EQ(ReadFileBytes(link, 10), "0123456789");
+    EXPECT_THROW(ReadFileBytes(regular, 9), EOutOfResources);
+    // Files under /proc give their size as 0.
+    ASSERT_EQ(QFileInfo("/proc/self/status").size(), 0);
+    EXPECT_THROW(ReadFileBytes("/proc/self/status", 16), EOutOfResources);
+    EXPECT_TRUE(ReadFileBytes("/proc/self/status", 1 << 20).startsWith("Name:"));
+}
