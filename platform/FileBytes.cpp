@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 
 #include "Exceptions.h"
+#include "FileDescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,28 +19,6 @@
 
 namespace platform {
 namespace {
-
-// A descriptor closed when it goes out of scope; Close reports the close's own error.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Writes all n bytes at offset (or at the file position when offset is negative); false on any failure,
 // also after a short write.
@@ -70,18 +49,18 @@ QString FinalTarget(const QString& fileName) {
 }
 
 // A new file beside target with a name of its own, created with the usual permissions of a new file.
-Descriptor CreateTemporary(const QString& target, QByteArray& name, int& error) {
+TFileDescriptor CreateTemporary(const QString& target, QByteArray& name, int& error) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const QByteArray base = QFile::encodeName(target) + '.';
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = base;
         for (int i = 0; i < 6; ++i) name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-        Descriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        TFileDescriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.Valid()) return fd;
         error = errno;
         if (error != EEXIST) break;
     }
-    return Descriptor();
+    return TFileDescriptor();
 }
 
 bool MoveIntoPlace(const QByteArray& from, const QByteArray& to, bool noReplace, bool& existed) {
@@ -103,7 +82,7 @@ bool MoveIntoPlace(const QByteArray& from, const QByteArray& to, bool noReplace,
 
 // Makes the rename itself durable; a file system that cannot sync a folder has nothing more to do.
 bool SyncFolderOf(const QString& target) {
-    Descriptor folder(::open(QFile::encodeName(QFileInfo(target).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TFileDescriptor folder(::open(QFile::encodeName(QFileInfo(target).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.Valid()) return true;
     return ::fsync(folder.Get()) == 0 || errno == EINVAL;
 }
@@ -125,7 +104,7 @@ bool CopyFromSource(int fd, const ContentSource& source, bool positioned, qint64
 // that a full disk fails while the old contents are still whole; the file is cut to size only at the end.
 ReplaceResult WriteInPlace(const QString& target, qint64 size, const ContentSource& source) {
     // Not blocking: a FIFO must not wait for a reader before it is refused.
-    Descriptor fd(::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    TFileDescriptor fd(::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReplaceResult::CannotCreate;
     const off_t oldSize = st.st_size;
@@ -149,7 +128,7 @@ ReplaceResult WriteInPlace(const QString& target, qint64 size, const ContentSour
 QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes) {
     if (fileName.isEmpty()) throw CannotOpenFile(fileName);
     // Not blocking, so that a FIFO is turned away at once instead of waiting for a writer.
-    Descriptor fd(::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    TFileDescriptor fd(::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) throw CannotOpenFile(fileName);
     const auto tooLarge = [] { return EOutOfResources(QStringLiteral("Not enough storage is available to process this command")); };
@@ -191,7 +170,7 @@ ReplaceResult ReplaceFileContents(const QString& fileName, qint64 size, const Co
 
     QByteArray tempName;
     int error = 0;
-    Descriptor fd = CreateTemporary(target, tempName, error);
+    TFileDescriptor fd = CreateTemporary(target, tempName, error);
     if (!fd.Valid()) {
         const bool folderClosed = error == EACCES || error == EPERM;
         if (folderClosed && exists && options.writeInPlaceWhenFolderIsClosed && !options.failIfExists)

@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 
 #include "FileBytes.h"
+#include "FileDescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,12 +17,9 @@ bool CopyFile(const QString& existingFileName, const QString& newFileName, bool 
     if (existingFileName.isEmpty() || newFileName.isEmpty()) return false;
     // A link that points nowhere is a name that exists as well.
     if (failIfExists && (QFileInfo::exists(newFileName) || QFileInfo(newFileName).isSymLink())) return false;
-    const int source = ::open(QFile::encodeName(existingFileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (source < 0) return false;
-    struct Close {
-        int fd;
-        ~Close() { ::close(fd); }
-    } closeSource{source};
+    const TFileDescriptor opened(::open(QFile::encodeName(existingFileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!opened.Valid()) return false;
+    const int source = opened.Get();
     struct stat st {};
     if (::fstat(source, &st) != 0 || !S_ISREG(st.st_mode)) return false;
 
