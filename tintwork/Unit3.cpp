@@ -38,10 +38,27 @@ inline std::int16_t LimitOffset(int offset) { return std::int16_t(IntMin(255, In
 // The low 8 bits of v truncated toward zero; negative values wrap as two's complement.
 inline Byte TruncByte(long double v) { return Byte(static_cast<long long>(v)); }
 
-// Runs rowFn(row, width) on rows first..last (inclusive) of the picture in place, reporting each finished
-// row. The maximum never drops below 0, so a picture too small for the row range still ends normally.
+// The loops below are compiled twice: for any x86-64 processor and, with the instructions of x86-64-v3
+// (AVX2 among them), for the processors that have them; the choice is made once, when first needed.
+#define PIXEL_LOOP_BASELINE __attribute__((flatten))
+#define PIXEL_LOOP_V3 __attribute__((flatten, target("avx2,bmi,bmi2,fma,f16c,lzcnt,movbe,popcnt")))
+
+bool ProcessorHasV3() {
+    static const bool has = __builtin_cpu_supports("x86-64-v3");
+    return has;
+}
+
+TPixelCode& ChosenPixelCode() {
+    static TPixelCode code = ProcessorHasV3() ? TPixelCode::X86_64_V3 : TPixelCode::Baseline;
+    return code;
+}
+
+inline bool UseV3() { return ChosenPixelCode() == TPixelCode::X86_64_V3; }
+
+// rowFn is taken by value everywhere: a copy that no pointer reaches lets the compiler keep its values in
+// registers while the loops store bytes, which might otherwise alias it.
 template <class RowFn>
-void ForRows(TBitmap& picture, int first, int last, TProgressSink& progress, RowFn rowFn) {
+void RowLoop(TBitmap& picture, int first, int last, TProgressSink& progress, RowFn rowFn) {
     const int width = picture.Width();
     progress.SetMax(IntMax(0, last));
     for (int y = first; y <= last; ++y) {
@@ -50,33 +67,74 @@ void ForRows(TBitmap& picture, int first, int last, TProgressSink& progress, Row
     }
 }
 
+template <class RowFn>
+PIXEL_LOOP_BASELINE void RowLoopBaseline(TBitmap& picture, int first, int last, TProgressSink& progress,
+                                         RowFn rowFn) {
+    RowLoop(picture, first, last, progress, rowFn);
+}
+
+template <class RowFn>
+PIXEL_LOOP_V3 void RowLoopV3(TBitmap& picture, int first, int last, TProgressSink& progress, RowFn rowFn) {
+    RowLoop(picture, first, last, progress, rowFn);
+}
+
+// Runs rowFn(y, row, width) on rows first..last (inclusive) of the picture in place, reporting each finished
+// row. The maximum never drops below 0, so a picture too small for the row range still ends normally.
+template <class RowFn>
+void ForRows(TBitmap& picture, int first, int last, TProgressSink& progress, RowFn rowFn) {
+    if (UseV3())
+        RowLoopV3(picture, first, last, progress, rowFn);
+    else
+        RowLoopBaseline(picture, first, last, progress, rowFn);
+}
+
 // Every row, every pixel: pixelFn(in, out) with in and out the same pixel's 3 bytes.
 template <class PixelFn>
 void ForPixels(TBitmap& picture, TProgressSink& progress, PixelFn pixelFn) {
-    ForRows(picture, 0, picture.Height() - 1, progress, [&](int, Byte* row, int width) {
-        for (int x = 0; x < width; ++x) pixelFn(row + 3 * x, row + 3 * x);
+    ForRows(picture, 0, picture.Height() - 1, progress, [pixelFn](int, Byte* row, int width) {
+        const PixelFn fn = pixelFn;
+        for (int x = 0; x < width; ++x) fn(row + 3 * x, row + 3 * x);
     });
 }
 
 // Every channel byte of every pixel (the padding at the end of a row is left alone).
 template <class ByteFn>
 void ForChannels(TBitmap& picture, TProgressSink& progress, ByteFn byteFn) {
-    ForRows(picture, 0, picture.Height() - 1, progress, [&](int, Byte* row, int width) {
+    ForRows(picture, 0, picture.Height() - 1, progress, [byteFn](int, Byte* row, int width) {
+        const ByteFn fn = byteFn;
         const int n = 3 * width;
-        for (int i = 0; i < n; ++i) row[i] = Byte(byteFn(row[i]));
+        for (int i = 0; i < n; ++i) row[i] = Byte(fn(row[i]));
     });
 }
 
-// Preview form: source pixels into the same place in destination, over the area both bitmaps have.
 template <class PixelFn>
-void ForPreviewPixels(const TBitmap& source, TBitmap& destination, PixelFn pixelFn) {
+void PreviewLoop(const TBitmap& source, TBitmap& destination, const PixelFn fn) {
     const int width = IntMin(source.Width(), destination.Width());
     const int height = IntMin(source.Height(), destination.Height());
     for (int y = 0; y < height; ++y) {
         const Byte* in = source.ScanLine(y);
         Byte* out = destination.ScanLine(y);
-        for (int x = 0; x < width; ++x) pixelFn(in + 3 * x, out + 3 * x);
+        for (int x = 0; x < width; ++x) fn(in + 3 * x, out + 3 * x);
     }
+}
+
+template <class PixelFn>
+PIXEL_LOOP_BASELINE void PreviewLoopBaseline(const TBitmap& source, TBitmap& destination, PixelFn pixelFn) {
+    PreviewLoop(source, destination, pixelFn);
+}
+
+template <class PixelFn>
+PIXEL_LOOP_V3 void PreviewLoopV3(const TBitmap& source, TBitmap& destination, PixelFn pixelFn) {
+    PreviewLoop(source, destination, pixelFn);
+}
+
+// Preview form: source pixels into the same place in destination, over the area both bitmaps have.
+template <class PixelFn>
+void ForPreviewPixels(const TBitmap& source, TBitmap& destination, PixelFn pixelFn) {
+    if (UseV3())
+        PreviewLoopV3(source, destination, pixelFn);
+    else
+        PreviewLoopBaseline(source, destination, pixelFn);
 }
 
 struct OffsetPixel {
@@ -112,6 +170,12 @@ private:
 };
 
 }  // namespace
+
+TPixelCode PixelCode() { return ChosenPixelCode(); }
+
+void SetPixelCode(TPixelCode code) {
+    ChosenPixelCode() = code == TPixelCode::X86_64_V3 && ProcessorHasV3() ? code : TPixelCode::Baseline;
+}
 
 // ---- Colour adjustments ----
 

@@ -268,19 +268,39 @@ const std::map<std::string, std::uint64_t> kGolden = {
     {"OtherEffect(4294967295)", 0x7905013e4cad8495},
 };
 
+// Restores the processor's own choice of loop build when a test ends.
+class PixelCodeScope {
+public:
+    explicit PixelCodeScope(TPixelCode code) : saved_(PixelCode()) { SetPixelCode(code); }
+    ~PixelCodeScope() { SetPixelCode(saved_); }
+
+private:
+    TPixelCode saved_;
+};
+
 }  // namespace
 
-TEST(PixelDigest, EveryRoutineGivesItsRecordedBytes) {
-    std::string mismatches;
-    for (const Case& c : AllCases()) {
-        const auto golden = kGolden.find(c.name);
-        if (golden == kGolden.end() || golden->second != c.digest) {
-            char line[160];
-            std::snprintf(line, sizeof line, "    {\"%s\", 0x%016llx},\n", c.name.c_str(),
-                          static_cast<unsigned long long>(c.digest));
-            mismatches += line;
+TEST(PixelDigest, EveryRoutineGivesItsRecordedBytesInEachLoopBuild) {
+    for (TPixelCode code : {TPixelCode::Baseline, TPixelCode::X86_64_V3}) {
+        const PixelCodeScope scope(code);
+        const char* build = PixelCode() == TPixelCode::Baseline ? "baseline" : "x86-64-v3";
+        if (PixelCode() != code) {
+            std::printf("this processor cannot run the x86-64-v3 loops; only the baseline is checked\n");
+            continue;
         }
+        std::string mismatches;
+        for (const Case& c : AllCases()) {
+            const auto golden = kGolden.find(c.name);
+            if (golden == kGolden.end() || golden->second != c.digest) {
+                char line[160];
+                std::snprintf(line, sizeof line, "    {\"%s\", 0x%016llx},\n", c.name.c_str(),
+                              static_cast<unsigned long long>(c.digest));
+                mismatches += line;
+            }
+        }
+        if (!mismatches.empty())
+            ADD_FAILURE() << "in the " << build
+                          << " loops these routines' digests differ from the table; their current values:\n"
+                          << mismatches;
     }
-    if (!mismatches.empty())
-        ADD_FAILURE() << "these routines' digests differ from the table; their current values:\n" << mismatches;
 }
