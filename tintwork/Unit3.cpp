@@ -286,18 +286,43 @@ void EffectEngrave(TBitmap& picture, TProgressSink& progress) {
     LowerRightFilter(picture, progress, [](int c, int lowerRight) { return lowerRight - c + 128; });
 }
 
+namespace {
+
+// (s * 7282) >> 16 is s div 9 for every sum of nine channel values (0..2295): 7282 / 65536 exceeds 1/9 by
+// less than 1 / (9 * 2296) of the value, so no quotient reaches the next integer.
+constexpr unsigned kDivide9Factor = 7282;
+constexpr bool Divide9IsExact() {
+    for (unsigned s = 0; s <= 9 * 255; ++s)
+        if ((s * kDivide9Factor) >> 16 != s / 9) return false;
+    return true;
+}
+static_assert(Divide9IsExact());
+
+}  // namespace
+
 void EffectBlur(TBitmap& picture, TProgressSink& progress) {
     // In place, left to right and top down: the row above and the left neighbour already hold their
-    // blurred values when a pixel is summed.
+    // blurred values when a pixel is summed. Of the nine values only the left neighbour changes while a
+    // row is worked on, so the other eight are summed for the whole row first (vector code), and a serial
+    // pass adds the left neighbour's new value, kept in a register for each channel.
     const int last = picture.Height() - 2;
-    ForRows(picture, 1, last, progress, [&](int y, Byte* row, int width) {
+    std::vector<std::uint16_t> eight(size_t(IntMax(0, 3 * picture.Width())));
+    ForRows(picture, 1, last, progress, [&picture, sums = eight.data()](int y, Byte* row, int width) {
+        if (width < 3) return;
         const Byte* above = picture.ScanLine(y - 1);
         const Byte* below = picture.ScanLine(y + 1);
         const int end = 3 * (width - 1);
-        for (int i = 3; i < end; ++i) {
-            const unsigned sum = unsigned(above[i - 3]) + above[i] + above[i + 3] + row[i - 3] + row[i] +
-                                 row[i + 3] + below[i - 3] + below[i] + below[i + 3];
-            row[i] = Byte(sum / 9);
+        for (int i = 3; i < end; ++i)
+            sums[i] = std::uint16_t(above[i - 3] + above[i] + above[i + 3] + row[i] + row[i + 3] + below[i - 3] +
+                                    below[i] + below[i + 3]);
+        unsigned blue = row[0], green = row[1], red = row[2];
+        for (int i = 3; i < end; i += 3) {
+            blue = ((sums[i] + blue) * kDivide9Factor) >> 16;
+            green = ((sums[i + 1] + green) * kDivide9Factor) >> 16;
+            red = ((sums[i + 2] + red) * kDivide9Factor) >> 16;
+            row[i] = Byte(blue);
+            row[i + 1] = Byte(green);
+            row[i + 2] = Byte(red);
         }
     });
 }
