@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <immintrin.h>
 #include <vector>
 
 // The weighted grey and the arctan and sine effects are defined on 80-bit extended arithmetic.
@@ -55,6 +57,147 @@ TPixelCode& ChosenPixelCode() {
 
 inline bool UseV3() { return ChosenPixelCode() == TPixelCode::X86_64_V3; }
 
+// ---- Whole-pixel vector forms for x86-64-v3 ----
+//
+// gcc does not vectorise well the loops that mix the three channels of a pixel (its stride-3 byte shuffles
+// cost more than the arithmetic), so those routines have a second form on 32 pixels at a time: the 96 bytes
+// are split into a blue, a green and a red vector of 32 bytes each, the pixel function works on the three
+// vectors, and they are interleaved again. A pixel function with such a form has a member
+// Planar(Planes&, const Byte* in) besides its one-pixel operator(); the last pixels of a row, fewer than
+// 32, take the one-pixel form.
+#define PIXEL_V3 __attribute__((target("avx2,bmi,bmi2,fma,f16c,lzcnt,movbe,popcnt")))
+
+struct Planes {
+    __m256i b, g, r;  // byte i of each is pixel i's channel
+};
+
+constexpr int kPlanarPixels = 32;
+
+// Byte shuffles (pshufb masks; -1 gives 0) that take the channel bytes of 16 pixels from the three
+// 16-byte thirds of their 48 bytes, and the reverse. Each 128-bit lane of a 256-bit vector holds 16 pixels.
+struct PlanarMasks {
+    alignas(32) std::int8_t split[3][3][32];  // [channel][third]
+    alignas(32) std::int8_t join[3][3][32];   // [third][channel]
+    constexpr PlanarMasks() : split{}, join{} {
+        for (int c = 0; c < 3; ++c)
+            for (int t = 0; t < 3; ++t)
+                for (int i = 0; i < 32; ++i) {
+                    const int slot = i % 16;
+                    const int fromByte = 3 * slot + c - 16 * t;  // channel c of pixel slot, in third t
+                    split[c][t][i] = std::int8_t(fromByte >= 0 && fromByte < 16 ? fromByte : -1);
+                    const int outByte = 16 * t + slot;  // byte slot of third t holds channel outByte % 3
+                    join[t][c][i] = std::int8_t(outByte % 3 == c ? outByte / 3 : -1);
+                }
+    }
+};
+constexpr PlanarMasks kPlanarMasks;
+
+PIXEL_V3 inline __m256i LoadMask(const std::int8_t* mask) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(mask));
+}
+
+// Two 16-byte loads, 48 bytes apart, in one vector (one per lane).
+PIXEL_V3 inline __m256i LoadLanes(const Byte* p) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+PIXEL_V3 inline void StoreLanes(Byte* p, __m256i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48), _mm256_extracti128_si256(v, 1));
+}
+
+// Pixels 0..15 come from lane 0 and 16..31 from lane 1.
+PIXEL_V3 inline Planes Split(const Byte* p) {
+    const __m256i third[3] = {LoadLanes(p), LoadLanes(p + 16), LoadLanes(p + 32)};
+    __m256i plane[3];
+    for (int c = 0; c < 3; ++c)
+        plane[c] = _mm256_or_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(third[0], LoadMask(kPlanarMasks.split[c][0])),
+                            _mm256_shuffle_epi8(third[1], LoadMask(kPlanarMasks.split[c][1]))),
+            _mm256_shuffle_epi8(third[2], LoadMask(kPlanarMasks.split[c][2])));
+    return {plane[0], plane[1], plane[2]};
+}
+
+PIXEL_V3 inline void Join(Byte* p, const Planes& planes) {
+    const __m256i plane[3] = {planes.b, planes.g, planes.r};
+    for (int t = 0; t < 3; ++t)
+        StoreLanes(p + 16 * t,
+                   _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(plane[0], LoadMask(kPlanarMasks.join[t][0])),
+                                                   _mm256_shuffle_epi8(plane[1], LoadMask(kPlanarMasks.join[t][1]))),
+                                   _mm256_shuffle_epi8(plane[2], LoadMask(kPlanarMasks.join[t][2]))));
+}
+
+// 16-bit halves of a byte vector and back. The halves hold the pixels in an order of their own (0..7 and
+// 16..23, then 8..15 and 24..31); Narrow restores it, clamping each value to 0..255.
+struct Wide {
+    __m256i low, high;
+};
+
+PIXEL_V3 inline Wide Widen(__m256i v) {
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi8(v, zero), _mm256_unpackhi_epi8(v, zero)};
+}
+
+PIXEL_V3 inline __m256i Narrow(const Wide& w) { return _mm256_packus_epi16(w.low, w.high); }
+
+// (a + b) div 2 of unsigned bytes: the rounding-up average less the bit that rounded it up.
+PIXEL_V3 inline __m256i HalfSum(__m256i a, __m256i b) {
+    return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
+}
+
+// Bytes halved (div 2).
+PIXEL_V3 inline __m256i HalveBytes(__m256i v) {
+    return _mm256_and_si256(_mm256_srli_epi16(v, 1), _mm256_set1_epi8(0x7F));
+}
+
+// Sums of three channels (at most 765) divided by 3: the high half of sum * 21846 (exact below 32768).
+constexpr std::uint16_t kThirdFactor = 21846;
+static_assert((765u * kThirdFactor) >> 16 == 255 && (764u * kThirdFactor) >> 16 == 254 &&
+              (32767u * kThirdFactor) >> 16 == 10922);
+
+PIXEL_V3 inline Wide ThirdOfSum(const Wide& b, const Wide& g, const Wide& r) {
+    const __m256i k = _mm256_set1_epi16(short(kThirdFactor));
+    return {_mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(b.low, g.low), r.low), k),
+            _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(b.high, g.high), r.high), k)};
+}
+
+// table[index] for 16-bit indices, eight 4-byte gathers at a time of which the low byte counts (a table
+// read this way has 3 spare bytes at its end). The result is in Widen's order, narrowed to bytes.
+PIXEL_V3 inline __m256i GatherHalf(const Byte* table, __m256i index16) {
+    const __m256i low8 = _mm256_set1_epi32(0xFF);
+    const int* base = reinterpret_cast<const int*>(table);
+    const __m256i a = _mm256_and_si256(
+        _mm256_i32gather_epi32(base, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(index16)), 1), low8);
+    const __m256i b = _mm256_and_si256(
+        _mm256_i32gather_epi32(base, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(index16, 1)), 1), low8);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+}
+
+PIXEL_V3 inline __m256i Lookup(const Byte* table, const Wide& index) {
+    return Narrow({GatherHalf(table, index.low), GatherHalf(table, index.high)});
+}
+
+// table[a * 256 + c] for byte vectors a and c.
+PIXEL_V3 inline __m256i Lookup2(const Byte* table, __m256i a, __m256i c) {
+    return Lookup(table, {_mm256_unpacklo_epi8(c, a), _mm256_unpackhi_epi8(c, a)});
+}
+
+template <class PixelFn>
+concept HasPlanarForm = requires(const PixelFn fn, Planes& planes, const Byte* in) { fn.Planar(planes, in); };
+
+template <class PixelFn>
+PIXEL_V3 void PlanarRow(const Byte* in, Byte* out, int width, const PixelFn& fn) {
+    int x = 0;
+    for (; x + kPlanarPixels <= width; x += kPlanarPixels) {
+        Planes planes = Split(in + 3 * x);
+        fn.Planar(planes, in + 3 * x);
+        Join(out + 3 * x, planes);
+    }
+    for (; x < width; ++x) fn(in + 3 * x, out + 3 * x);
+}
+
 // rowFn is taken by value everywhere: a copy that no pointer reaches lets the compiler keep its values in
 // registers while the loops store bytes, which might otherwise alias it.
 template <class RowFn>
@@ -91,6 +234,13 @@ void ForRows(TBitmap& picture, int first, int last, TProgressSink& progress, Row
 // Every row, every pixel: pixelFn(in, out) with in and out the same pixel's 3 bytes.
 template <class PixelFn>
 void ForPixels(TBitmap& picture, TProgressSink& progress, PixelFn pixelFn) {
+    if constexpr (HasPlanarForm<PixelFn>)
+        if (UseV3()) {
+            ForRows(picture, 0, picture.Height() - 1, progress, [pixelFn](int, Byte* row, int width) {
+                PlanarRow(row, row, width, pixelFn);
+            });
+            return;
+        }
     ForRows(picture, 0, picture.Height() - 1, progress, [pixelFn](int, Byte* row, int width) {
         const PixelFn fn = pixelFn;
         for (int x = 0; x < width; ++x) fn(row + 3 * x, row + 3 * x);
@@ -131,6 +281,13 @@ PIXEL_LOOP_V3 void PreviewLoopV3(const TBitmap& source, TBitmap& destination, Pi
 // Preview form: source pixels into the same place in destination, over the area both bitmaps have.
 template <class PixelFn>
 void ForPreviewPixels(const TBitmap& source, TBitmap& destination, PixelFn pixelFn) {
+    if constexpr (HasPlanarForm<PixelFn>)
+        if (UseV3()) {
+            const int width = IntMin(source.Width(), destination.Width());
+            const int height = IntMin(source.Height(), destination.Height());
+            for (int y = 0; y < height; ++y) PlanarRow(source.ScanLine(y), destination.ScanLine(y), width, pixelFn);
+            return;
+        }
     if (UseV3())
         PreviewLoopV3(source, destination, pixelFn);
     else
@@ -148,9 +305,10 @@ struct OffsetPixel {
 };
 
 // The two tables of the saturation change: S scales a channel, Q gives the grey part for a channel sum.
-class SaturationPixel {
+// Used for amounts outside 0..511; the track bar never gives them.
+class SaturationTablePixel {
 public:
-    explicit SaturationPixel(int amount) {
+    explicit SaturationTablePixel(int amount) {
         for (int i = 0; i < 256; ++i) scale_[i] = std::uint16_t((i * amount) >> 8);
         for (int k = 0; k < 768; ++k) grey_[k] = k / 3 - scale_[k / 3];
     }
@@ -167,6 +325,47 @@ public:
 private:
     std::uint16_t scale_[256];
     std::int32_t grey_[768];
+};
+
+// The same results computed in 16-bit lanes, for amounts 0..511 (the track bar's range): with
+// amount = 256 h + l, (c * amount) >> 8 = h c + (c * 256 l) >> 16, the high half of a 16-bit product.
+class SaturationPixel {
+public:
+    explicit SaturationPixel(int amount)
+        : highMask_(amount >= 256 ? 0xFFFF : 0), low_(std::uint16_t((amount & 255) << 8)) {}
+    static bool Handles(int amount) { return amount >= 0 && amount < 512; }
+    PIXEL_V3 void Planar(Planes& p, const Byte*) const {
+        const Wide b = Widen(p.b), g = Widen(p.g), r = Widen(p.r);
+        const Wide grey = ThirdOfSum(b, g, r);
+        const __m256i mask = _mm256_set1_epi16(short(highMask_)), low = _mm256_set1_epi16(short(low_));
+        const auto scale = [&](__m256i c) PIXEL_V3 { return _mm256_add_epi16(_mm256_and_si256(c, mask), _mm256_mulhi_epu16(c, low)); };
+        const __m256i qLow = _mm256_sub_epi16(grey.low, scale(grey.low));
+        const __m256i qHigh = _mm256_sub_epi16(grey.high, scale(grey.high));
+        // Narrow clamps the signed sums to 0..255.
+        const auto channel = [&](const Wide& c) PIXEL_V3 {
+            return Narrow({_mm256_add_epi16(qLow, scale(c.low)), _mm256_add_epi16(qHigh, scale(c.high))});
+        };
+        p.b = channel(b);
+        p.g = channel(g);
+        p.r = channel(r);
+    }
+    void operator()(const Byte* in, Byte* out) const {
+        const std::uint16_t r = in[kRed], g = in[kGreen], b = in[kBlue];
+        const std::uint16_t grey = std::uint16_t(std::uint16_t(r + g + b) / 3);
+        const std::int16_t q = std::int16_t(grey - Scale(grey));
+        out[kRed] = Clamp16(std::int16_t(q + Scale(r)));
+        out[kGreen] = Clamp16(std::int16_t(q + Scale(g)));
+        out[kBlue] = Clamp16(std::int16_t(q + Scale(b)));
+    }
+
+private:
+    static std::uint16_t HighHalf(std::uint16_t a, std::uint16_t b) {
+        return std::uint16_t((std::uint32_t(a) * b) >> 16);
+    }
+    std::uint16_t Scale(std::uint16_t c) const { return std::uint16_t((c & highMask_) + HighHalf(c, low_)); }
+
+    std::uint16_t highMask_;
+    std::uint16_t low_;
 };
 
 }  // namespace
@@ -213,44 +412,102 @@ void ContrastChange(TBitmap& picture, int mode, TProgressSink& progress) {
 }
 
 void SaturationChange(TBitmap& picture, int amount, TProgressSink& progress) {
-    const SaturationPixel pixel(amount);
     progress.SetPosition(0);
-    ForPixels(picture, progress, pixel);
+    if (SaturationPixel::Handles(amount))
+        ForPixels(picture, progress, SaturationPixel(amount));
+    else
+        ForPixels(picture, progress, SaturationTablePixel(amount));
 }
 
 void SaturationChangePreview(const TBitmap& source, TBitmap& destination, int amount) {
-    const SaturationPixel pixel(amount);
-    ForPreviewPixels(source, destination, pixel);
+    if (SaturationPixel::Handles(amount))
+        ForPreviewPixels(source, destination, SaturationPixel(amount));
+    else
+        ForPreviewPixels(source, destination, SaturationTablePixel(amount));
 }
 
-void GrayAverage(TBitmap& picture, TProgressSink& progress) {
-    ForPixels(picture, progress, [](const Byte* in, Byte* out) {
+namespace {
+
+struct AveragePixel {
+    void operator()(const Byte* in, Byte* out) const {
         const Byte g = Byte((in[kRed] + in[kGreen] + in[kBlue]) / 3);
         out[kRed] = out[kGreen] = out[kBlue] = g;
-    });
-}
+    }
+    PIXEL_V3 void Planar(Planes& p, const Byte*) const {
+        p.b = p.g = p.r = Narrow(ThirdOfSum(Widen(p.b), Widen(p.g), Widen(p.r)));
+    }
+};
+
+}  // namespace
+
+void GrayAverage(TBitmap& picture, TProgressSink& progress) { ForPixels(picture, progress, AveragePixel{}); }
 
 namespace {
 
 // R x 0.31 + G x 0.59 + B x 0.11 in extended precision, truncated. Where 31R + 59G + 11B is not a multiple
 // of 100 the sum lies at least 0.01 from an integer, far beyond the extended rounding error, so the integer
 // quotient is the same; only exact multiples depend on how the extended factors round.
-inline int WeightedGrey(int r, int g, int b) {
-    const int hundredths = 31 * r + 59 * g + 11 * b;
-    if (hundredths % 100 != 0) return hundredths / 100;
+int ExtendedWeightedGrey(int r, int g, int b) {
     const long double v = (r * 0.31L + g * 0.59L) + b * 0.11L;
     return static_cast<int>(v);
 }
 
-}  // namespace
+inline int WeightedGrey(int r, int g, int b) {
+    const int hundredths = 31 * r + 59 * g + 11 * b;
+    if (hundredths % 100 != 0) return hundredths / 100;
+    return ExtendedWeightedGrey(r, g, b);
+}
 
-void GrayWeightAverage(TBitmap& picture, TProgressSink& progress) {
-    ForPixels(picture, progress, [](const Byte* in, Byte* out) {
-        // The weights add up to 1.01: the brightest pixels stay white instead of wrapping to black.
+// Weighted sums (at most 25755) divided by 100: the high half of sum * 41944, shifted right by 6.
+constexpr unsigned kHundredthFactor = 41944;
+constexpr bool HundredthIsExact() {
+    for (unsigned h = 0; h <= 101 * 255; ++h)
+        if (((h * kHundredthFactor) >> 22) != h / 100) return false;
+    return true;
+}
+static_assert(HundredthIsExact());
+
+struct WeightedPixel {
+    // The weights add up to 1.01: the brightest pixels stay white instead of wrapping to black.
+    void operator()(const Byte* in, Byte* out) const {
         const Byte g = Byte(IntMin(255, WeightedGrey(in[kRed], in[kGreen], in[kBlue])));
         out[kRed] = out[kGreen] = out[kBlue] = g;
-    });
-}
+    }
+    // The integer quotient for all 32 pixels; the few whose sum is an exact multiple of 100 are then
+    // recomputed one by one in extended precision from their bytes in the row.
+    PIXEL_V3 void Planar(Planes& p, const Byte* in) const {
+        const Wide b = Widen(p.b), g = Widen(p.g), r = Widen(p.r);
+        const auto quotient = [](__m256i b16, __m256i g16, __m256i r16, __m256i& exact) PIXEL_V3 {
+            const __m256i h = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(r16, _mm256_set1_epi16(31)),
+                                 _mm256_mullo_epi16(g16, _mm256_set1_epi16(59))),
+                _mm256_mullo_epi16(b16, _mm256_set1_epi16(11)));
+            const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(h, _mm256_set1_epi16(short(kHundredthFactor))), 6);
+            exact = _mm256_cmpeq_epi16(_mm256_mullo_epi16(q, _mm256_set1_epi16(100)), h);
+            return q;
+        };
+        __m256i exactLow, exactHigh;
+        const __m256i qLow = quotient(b.low, g.low, r.low, exactLow);
+        const __m256i qHigh = quotient(b.high, g.high, r.high, exactHigh);
+        __m256i grey = Narrow({qLow, qHigh});  // clamps 256 and 257 to 255
+        auto exact = unsigned(_mm256_movemask_epi8(_mm256_packs_epi16(exactLow, exactHigh)));
+        if (exact != 0) {
+            alignas(32) Byte values[kPlanarPixels];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(values), grey);
+            for (; exact != 0; exact &= exact - 1) {
+                const int x = __builtin_ctz(exact);
+                const Byte* pixel = in + 3 * x;
+                values[x] = Byte(IntMin(255, ExtendedWeightedGrey(pixel[kRed], pixel[kGreen], pixel[kBlue])));
+            }
+            grey = _mm256_load_si256(reinterpret_cast<const __m256i*>(values));
+        }
+        p.b = p.g = p.r = grey;
+    }
+};
+
+}  // namespace
+
+void GrayWeightAverage(TBitmap& picture, TProgressSink& progress) { ForPixels(picture, progress, WeightedPixel{}); }
 
 // ---- Pixel filters ----
 
@@ -339,99 +596,197 @@ void EffectSharpen(TBitmap& picture, TProgressSink& progress) {
     });
 }
 
-void EffectPurple(TBitmap& picture, TProgressSink& progress) {
-    ForPixels(picture, progress, [](const Byte* in, Byte* out) {
+namespace {
+
+struct PurplePixel {
+    void operator()(const Byte* in, Byte* out) const {
         const int r = in[kRed], g = in[kGreen], b = in[kBlue];
         const int newRed = (r + g) / 2;
         out[kRed] = Byte(newRed);
         out[kGreen] = Byte((g + b) / 2);
         out[kBlue] = Byte((newRed + b) / 2);
-    });
-}
+    }
+    PIXEL_V3 void Planar(Planes& p, const Byte*) const {
+        const __m256i newRed = HalfSum(p.r, p.g);
+        p.g = HalfSum(p.g, p.b);
+        p.b = HalfSum(newRed, p.b);
+        p.r = newRed;
+    }
+};
 
-void EffectGhost(TBitmap& picture, TProgressSink& progress) {
-    ForPixels(picture, progress, [](const Byte* in, Byte* out) {
+struct GhostPixel {
+    void operator()(const Byte* in, Byte* out) const {
         const int r = in[kRed], g = in[kGreen], b = in[kBlue];
         out[kGreen] = Byte((r + g) / 2);
         out[kBlue] = Byte((r + b) / 2);
-    });
-}
+    }
+    PIXEL_V3 void Planar(Planes& p, const Byte*) const {
+        p.g = HalfSum(p.r, p.g);
+        p.b = HalfSum(p.r, p.b);
+    }
+};
+
+}  // namespace
+
+void EffectPurple(TBitmap& picture, TProgressSink& progress) { ForPixels(picture, progress, PurplePixel{}); }
+
+void EffectGhost(TBitmap& picture, TProgressSink& progress) { ForPixels(picture, progress, GhostPixel{}); }
 
 // ---- Numbered effects ----
 
 namespace {
 
-// Channel-value tables of the effects that take a channel as an angle in radians.
-// The arctan products take two channels; their 64 KB table costs less than a quarter of a megapixel.
-struct EffectTables {
-    std::vector<Byte> arctanProduct;  // [a * 256 + c] = T(2 * arctan(a) * c)
-    Byte sineScaled[256];             // T(sin(v) * v)
-    Byte sineShifted[256];            // (v + T(|sin(v) * 64|)) mod 256
-    explicit EffectTables(bool withArctan) {
+// Channel-value tables, built once per process on first use and never changed. Each has 3 spare bytes at its
+// end for the vector loops' 4-byte gathers.
+struct SineTables {
+    Byte scaled[256 + 3] = {};   // T(sin(v) * v)
+    Byte shifted[256 + 3] = {};  // (v + T(|sin(v) * 64|)) mod 256
+    SineTables() {
         for (int v = 0; v < 256; ++v) {
             const long double x = v;
-            sineScaled[v] = TruncByte(sinl(x) * x);
-            sineShifted[v] = Byte(v + TruncByte(fabsl(sinl(x) * 64)));
-        }
-        if (!withArctan) return;
-        arctanProduct.resize(256 * 256);
-        for (int a = 0; a < 256; ++a) {
-            const long double factor = 2 * atanl(static_cast<long double>(a));
-            for (int c = 0; c < 256; ++c) arctanProduct[size_t(a * 256 + c)] = TruncByte(factor * c);
+            scaled[v] = TruncByte(sinl(x) * x);
+            shifted[v] = Byte(v + TruncByte(fabsl(sinl(x) * 64)));
         }
     }
-    Byte ArctanProduct(Byte a, Byte c) const { return arctanProduct[size_t(a) * 256 + c]; }
 };
 
-// One numbered effect on one pixel; each step stores at once, so later steps read the new values.
+const SineTables& Sines() {
+    static const SineTables tables;
+    return tables;
+}
+
+// [a * 256 + c] = T(2 * arctan(a) * c), for the effects that scale one channel by another's arctan.
+struct ArctanTable {
+    std::vector<Byte> product = std::vector<Byte>(256 * 256 + 3);
+    ArctanTable() {
+        for (int a = 0; a < 256; ++a) {
+            const long double factor = 2 * atanl(static_cast<long double>(a));
+            for (int c = 0; c < 256; ++c) product[size_t(a * 256 + c)] = TruncByte(factor * c);
+        }
+    }
+};
+
+const ArctanTable& Arctans() {
+    static const ArctanTable table;
+    return table;
+}
+
+// One numbered effect on one pixel. Each step stores at once, so later steps read the new values: the
+// steps work on the pixel's three values in registers, and all three are stored at the end (a channel that
+// no step changes is stored as it was, which lets the vector loops write whole pixels).
 template <unsigned Index>
 struct NumberedPixel {
-    const EffectTables& t;
-    void operator()(const Byte*, Byte* p) const {
-        Byte& R = p[kRed];
-        Byte& G = p[kGreen];
-        Byte& B = p[kBlue];
+    const Byte* arctan;  // ArctanTable::product, for effects 0, 4 and 5
+    const Byte* sine;    // SineTables::scaled for effect 6, ::shifted for effect 10
+
+    PIXEL_V3 void Planar(Planes& p, const Byte*) const {
+        __m256i& R = p.r;
+        __m256i& G = p.g;
+        __m256i& B = p.b;
         if constexpr (Index == 0) {
-            G = Byte((R + G) / 2);
+            G = HalfSum(R, G);
             R = G;
-            B = t.ArctanProduct(G, B);
+            B = Lookup2(arctan, G, B);
         } else if constexpr (Index == 1) {
-            G = Byte((R + G) / 2);
+            G = HalfSum(R, G);
             R = G;
         } else if constexpr (Index == 2) {
-            R = Byte((R + B) / 2);
+            R = HalfSum(R, B);
             B = R;
         } else if constexpr (Index == 3) {
-            G = Byte((G + B) / 2);
+            G = HalfSum(G, B);
             B = G;
         } else if constexpr (Index == 4) {
-            G = Byte((G + B) / 2);
+            G = HalfSum(G, B);
             B = G;
-            R = t.ArctanProduct(G, R);
+            R = Lookup2(arctan, G, R);
         } else if constexpr (Index == 5) {
-            B = Byte((B + R) / 2);
+            B = HalfSum(B, R);
             R = B;
-            G = t.ArctanProduct(R, G);
-        } else if constexpr (Index == 6) {
-            B = t.sineScaled[B];
-            R = t.sineScaled[R];
-            G = t.sineScaled[G];
+            G = Lookup2(arctan, R, G);
+        } else if constexpr (Index == 6 || Index == 10) {
+            B = Lookup(sine, Widen(B));
+            R = Lookup(sine, Widen(R));
+            G = Lookup(sine, Widen(G));
         } else if constexpr (Index == 7) {
-            const int s = (R + G + B) / 12;
-            B = Byte(G + s + 1);
-            R = Byte(B + s + 1);
-            G = Byte(R + s + 1);
+            // s + 1 (at most 64) as bytes; the byte additions wrap at 256.
+            const Wide s = ThirdOfSum(Widen(B), Widen(G), Widen(R));
+            const __m256i one = _mm256_set1_epi16(1);
+            const __m256i step = Narrow({_mm256_add_epi16(_mm256_srli_epi16(s.low, 2), one),
+                                         _mm256_add_epi16(_mm256_srli_epi16(s.high, 2), one)});
+            B = _mm256_add_epi8(G, step);
+            R = _mm256_add_epi8(B, step);
+            G = _mm256_add_epi8(R, step);
         } else if constexpr (Index == 8) {
-            R = Byte(R / 2);
-            B = Byte(G / 2);
+            R = HalveBytes(R);
+            B = HalveBytes(G);
             G = R;
         } else if constexpr (Index == 9) {
-            B = Byte(G / 2);
-            G = Byte(R / 2);
-        } else if constexpr (Index == 10) {
-            R = t.sineShifted[R];
-            G = t.sineShifted[G];
-            B = t.sineShifted[B];
+            B = HalveBytes(G);
+            G = HalveBytes(R);
+        } else if constexpr (Index == 11) {
+            B = G;
+            G = R;
+        } else if constexpr (Index == 12) {
+            R = G;
+            G = B;
+        } else if constexpr (Index == 13) {
+            G = R;
+            R = B;
+        } else if constexpr (Index == 14 || Index == 15) {
+            B = R;
+        } else if constexpr (Index == 16) {
+            G = R;
+        } else if constexpr (Index == 17) {
+            R = G;
+        } else if constexpr (Index == 18) {
+            B = G;
+        } else if constexpr (Index == 19) {
+            R = B;
+        } else if constexpr (Index == 20) {
+            G = B;
+        }
+    }
+
+    void operator()(const Byte* in, Byte* out) const {
+        unsigned R = in[kRed], G = in[kGreen], B = in[kBlue];
+        if constexpr (Index == 0) {
+            G = (R + G) / 2;
+            R = G;
+            B = arctan[G * 256 + B];
+        } else if constexpr (Index == 1) {
+            G = (R + G) / 2;
+            R = G;
+        } else if constexpr (Index == 2) {
+            R = (R + B) / 2;
+            B = R;
+        } else if constexpr (Index == 3) {
+            G = (G + B) / 2;
+            B = G;
+        } else if constexpr (Index == 4) {
+            G = (G + B) / 2;
+            B = G;
+            R = arctan[G * 256 + R];
+        } else if constexpr (Index == 5) {
+            B = (B + R) / 2;
+            R = B;
+            G = arctan[R * 256 + G];
+        } else if constexpr (Index == 6 || Index == 10) {
+            B = sine[B];
+            R = sine[R];
+            G = sine[G];
+        } else if constexpr (Index == 7) {
+            const unsigned s = (R + G + B) / 12;
+            B = (G + s + 1) & 0xFF;
+            R = (B + s + 1) & 0xFF;
+            G = (R + s + 1) & 0xFF;
+        } else if constexpr (Index == 8) {
+            R = R / 2;
+            B = G / 2;
+            G = R;
+        } else if constexpr (Index == 9) {
+            B = G / 2;
+            G = R / 2;
         } else if constexpr (Index == 11) {
             B = G;
             G = R;
@@ -457,19 +812,24 @@ struct NumberedPixel {
         } else if constexpr (Index == 20) {
             G = B;
         }
+        out[kRed] = Byte(R);
+        out[kGreen] = Byte(G);
+        out[kBlue] = Byte(B);
     }
 };
 
 constexpr unsigned kNumberedEffects = 21;
 
 template <unsigned Index>
-bool RunNumbered(unsigned index, TBitmap& picture, TProgressSink& progress, const EffectTables& tables) {
+bool RunNumbered(unsigned index, TBitmap& picture, TProgressSink& progress) {
     if constexpr (Index < kNumberedEffects) {
-        if (index == Index) {
-            ForPixels(picture, progress, NumberedPixel<Index>{tables});
-            return true;
-        }
-        return RunNumbered<Index + 1>(index, picture, progress, tables);
+        if (index != Index) return RunNumbered<Index + 1>(index, picture, progress);
+        NumberedPixel<Index> pixel{nullptr, nullptr};
+        if constexpr (Index == 0 || Index == 4 || Index == 5) pixel.arctan = Arctans().product.data();
+        if constexpr (Index == 6) pixel.sine = Sines().scaled;
+        if constexpr (Index == 10) pixel.sine = Sines().shifted;
+        ForPixels(picture, progress, pixel);
+        return true;
     } else {
         return false;
     }
@@ -478,7 +838,6 @@ bool RunNumbered(unsigned index, TBitmap& picture, TProgressSink& progress, cons
 }  // namespace
 
 void OtherEffect(TBitmap& picture, std::uint32_t index, TProgressSink& progress) {
-    const EffectTables tables(index == 0 || index == 4 || index == 5);
-    if (!RunNumbered<0>(index, picture, progress, tables))
+    if (!RunNumbered<0>(index, picture, progress))
         ForRows(picture, 0, picture.Height() - 1, progress, [](int, Byte*, int) {});
 }
