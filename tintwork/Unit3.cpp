@@ -184,6 +184,30 @@ PIXEL_V3 inline __m256i Lookup2(const Byte* table, __m256i a, __m256i c) {
     return Lookup(table, {_mm256_unpacklo_epi8(c, a), _mm256_unpackhi_epi8(c, a)});
 }
 
+// Any function of one byte, as a table of 256 values, applied to 32 bytes at a time: each 16-entry part of
+// the table is one byte shuffle, and the high four bits of each byte choose among the 16 results in four
+// rounds of blends (a blend follows the top bit of its mask byte, so the index is shifted to bring bits 4,
+// 5, 6 and 7 there in turn).
+struct VectorByteTable {
+    alignas(32) Byte parts[16][32];
+    explicit VectorByteTable(const Byte* table) {
+        for (int k = 0; k < 16; ++k)
+            for (int i = 0; i < 32; ++i) parts[k][i] = table[16 * k + i % 16];
+    }
+    PIXEL_V3 __m256i Apply(__m256i x) const {
+        const __m256i low = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
+        __m256i level[16];
+        for (int k = 0; k < 16; ++k)
+            level[k] = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(parts[k])), low);
+        for (int bit = 4, count = 16; bit < 8; ++bit, count /= 2) {
+            const __m256i select = _mm256_slli_epi16(x, 7 - bit);
+            for (int k = 0; k < count / 2; ++k)
+                level[k] = _mm256_blendv_epi8(level[2 * k], level[2 * k + 1], select);
+        }
+        return level[0];
+    }
+};
+
 template <class PixelFn>
 concept HasPlanarForm = requires(const PixelFn fn, Planes& planes, const Byte* in) { fn.Planar(planes, in); };
 
@@ -247,9 +271,30 @@ void ForPixels(TBitmap& picture, TProgressSink& progress, PixelFn pixelFn) {
     });
 }
 
+template <class ByteFn>
+concept HasVectorForm = requires(const ByteFn fn, __m256i bytes) { fn.Vector(bytes); };
+
+// 32 bytes at a time by the function's vector form, the rest of the row byte by byte.
+template <class ByteFn>
+PIXEL_V3 void VectorChannelRow(Byte* row, int n, const ByteFn& fn) {
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), fn.Vector(bytes));
+    }
+    for (; i < n; ++i) row[i] = Byte(fn(row[i]));
+}
+
 // Every channel byte of every pixel (the padding at the end of a row is left alone).
 template <class ByteFn>
 void ForChannels(TBitmap& picture, TProgressSink& progress, ByteFn byteFn) {
+    if constexpr (HasVectorForm<ByteFn>)
+        if (UseV3()) {
+            ForRows(picture, 0, picture.Height() - 1, progress, [byteFn](int, Byte* row, int width) {
+                VectorChannelRow(row, 3 * width, byteFn);
+            });
+            return;
+        }
     ForRows(picture, 0, picture.Height() - 1, progress, [byteFn](int, Byte* row, int width) {
         const ByteFn fn = byteFn;
         const int n = 3 * width;
@@ -636,26 +681,33 @@ void EffectGhost(TBitmap& picture, TProgressSink& progress) { ForPixels(picture,
 
 namespace {
 
-// Channel-value tables, built once per process on first use and never changed. Each has 3 spare bytes at its
-// end for the vector loops' 4-byte gathers.
-struct SineTables {
-    Byte scaled[256 + 3] = {};   // T(sin(v) * v)
-    Byte shifted[256 + 3] = {};  // (v + T(|sin(v) * 64|)) mod 256
-    SineTables() {
-        for (int v = 0; v < 256; ++v) {
-            const long double x = v;
-            scaled[v] = TruncByte(sinl(x) * x);
-            shifted[v] = Byte(v + TruncByte(fabsl(sinl(x) * 64)));
-        }
+// A channel-value table: effects 6 and 10 replace every channel by its entry.
+struct ChannelTable {
+    Byte values[256];
+    VectorByteTable vector;
+    template <class Fn>
+    explicit ChannelTable(Fn fn) : values{}, vector((Fill(values, fn), values)) {}
+    template <class Fn>
+    static void Fill(Byte* values, Fn fn) {
+        for (int v = 0; v < 256; ++v) values[v] = fn(static_cast<long double>(v));
     }
+    Byte operator()(Byte c) const { return values[c]; }
+    PIXEL_V3 __m256i Vector(__m256i bytes) const { return vector.Apply(bytes); }
 };
 
-const SineTables& Sines() {
-    static const SineTables tables;
-    return tables;
+// The tables are built once per process, on first use, and never changed.
+const ChannelTable& SineScaled() {  // T(sin(v) * v)
+    static const ChannelTable table([](long double v) { return TruncByte(sinl(v) * v); });
+    return table;
 }
 
-// [a * 256 + c] = T(2 * arctan(a) * c), for the effects that scale one channel by another's arctan.
+const ChannelTable& SineShifted() {  // (v + T(|sin(v) * 64|)) mod 256
+    static const ChannelTable table([](long double v) { return Byte(int(v) + TruncByte(fabsl(sinl(v) * 64))); });
+    return table;
+}
+
+// [a * 256 + c] = T(2 * arctan(a) * c), for the effects that scale one channel by another's arctan. The 3
+// bytes after the end are spare room for the vector loops' 4-byte gathers.
 struct ArctanTable {
     std::vector<Byte> product = std::vector<Byte>(256 * 256 + 3);
     ArctanTable() {
@@ -677,7 +729,6 @@ const ArctanTable& Arctans() {
 template <unsigned Index>
 struct NumberedPixel {
     const Byte* arctan;  // ArctanTable::product, for effects 0, 4 and 5
-    const Byte* sine;    // SineTables::scaled for effect 6, ::shifted for effect 10
 
     PIXEL_V3 void Planar(Planes& p, const Byte*) const {
         __m256i& R = p.r;
@@ -704,10 +755,6 @@ struct NumberedPixel {
             B = HalfSum(B, R);
             R = B;
             G = Lookup2(arctan, R, G);
-        } else if constexpr (Index == 6 || Index == 10) {
-            B = Lookup(sine, Widen(B));
-            R = Lookup(sine, Widen(R));
-            G = Lookup(sine, Widen(G));
         } else if constexpr (Index == 7) {
             // s + 1 (at most 64) as bytes; the byte additions wrap at 256.
             const Wide s = ThirdOfSum(Widen(B), Widen(G), Widen(R));
@@ -771,10 +818,6 @@ struct NumberedPixel {
             B = (B + R) / 2;
             R = B;
             G = arctan[R * 256 + G];
-        } else if constexpr (Index == 6 || Index == 10) {
-            B = sine[B];
-            R = sine[R];
-            G = sine[G];
         } else if constexpr (Index == 7) {
             const unsigned s = (R + G + B) / 12;
             B = (G + s + 1) & 0xFF;
@@ -824,11 +867,16 @@ template <unsigned Index>
 bool RunNumbered(unsigned index, TBitmap& picture, TProgressSink& progress) {
     if constexpr (Index < kNumberedEffects) {
         if (index != Index) return RunNumbered<Index + 1>(index, picture, progress);
-        NumberedPixel<Index> pixel{nullptr, nullptr};
-        if constexpr (Index == 0 || Index == 4 || Index == 5) pixel.arctan = Arctans().product.data();
-        if constexpr (Index == 6) pixel.sine = Sines().scaled;
-        if constexpr (Index == 10) pixel.sine = Sines().shifted;
-        ForPixels(picture, progress, pixel);
+        // Effects 6 and 10 change each channel by a table of its own value only, so the order of the
+        // channels within a pixel does not matter and the table is applied to every byte of the row.
+        if constexpr (Index == 6)
+            ForChannels(picture, progress, SineScaled());
+        else if constexpr (Index == 10)
+            ForChannels(picture, progress, SineShifted());
+        else
+            ForPixels(picture, progress, NumberedPixel<Index>{Index == 0 || Index == 4 || Index == 5
+                                                                   ? Arctans().product.data()
+                                                                   : nullptr});
         return true;
     } else {
         return false;
