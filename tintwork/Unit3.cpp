@@ -602,31 +602,117 @@ static_assert(Divide9IsExact());
 
 }  // namespace
 
-void EffectBlur(TBitmap& picture, TProgressSink& progress) {
-    // In place, left to right and top down: the row above and the left neighbour already hold their
-    // blurred values when a pixel is summed. Of the nine values only the left neighbour changes while a
-    // row is worked on, so the other eight are summed for the whole row first (vector code), and a serial
-    // pass adds the left neighbour's new value, kept in a register for each channel.
-    const int last = picture.Height() - 2;
-    std::vector<std::uint16_t> eight(size_t(IntMax(0, 3 * picture.Width())));
-    ForRows(picture, 1, last, progress, [&picture, sums = eight.data()](int y, Byte* row, int width) {
-        if (width < 3) return;
-        const Byte* above = picture.ScanLine(y - 1);
-        const Byte* below = picture.ScanLine(y + 1);
-        const int end = 3 * (width - 1);
-        for (int i = 3; i < end; ++i)
-            sums[i] = std::uint16_t(above[i - 3] + above[i] + above[i + 3] + row[i] + row[i + 3] + below[i - 3] +
-                                    below[i] + below[i + 3]);
-        unsigned blue = row[0], green = row[1], red = row[2];
-        for (int i = 3; i < end; i += 3) {
-            blue = ((sums[i] + blue) * kDivide9Factor) >> 16;
-            green = ((sums[i + 1] + green) * kDivide9Factor) >> 16;
-            red = ((sums[i + 2] + red) * kDivide9Factor) >> 16;
-            row[i] = Byte(blue);
-            row[i + 1] = Byte(green);
-            row[i + 2] = Byte(red);
+namespace {
+
+// Blur, in place, left to right and top down: the row above and the left neighbour already hold their
+// blurred values when a pixel is summed. Of the nine values only the left neighbour changes while a row
+// is worked on, so the other eight are summed for the whole row first (vector code), and a serial pass
+// adds the left neighbour's new value and divides by 9. That pass is a chain of dependent steps; it keeps
+// the three channels of a pixel in one vector register (four 16-bit lanes, the fourth unused) and writes
+// 16-bit results, which a last vector loop narrows into the row. Two rows are blurred side by side, the
+// lower one a column behind, so that two chains run at once: a pixel of the lower row needs the upper
+// row's new values up to one column to its right.
+class BlurPass {
+public:
+    BlurPass(TBitmap& picture, TProgressSink& progress)
+        : picture_(picture), progress_(progress), upperSums_(Buffer()), lowerSums_(Buffer()),
+          upperOut_(Buffer()), lowerOut_(Buffer()) {}
+
+    void Run() {
+        const int last = picture_.Height() - 2;
+        progress_.SetMax(IntMax(0, last));
+        for (int y = 1; y <= last; ++y) {
+            if (y + 1 <= last) {
+                Rows(y, true);
+                progress_.SetPosition(y);
+                ++y;
+            } else {
+                Rows(y, false);
+            }
+            progress_.SetPosition(y);
         }
-    });
+    }
+
+private:
+    // 16-bit values for every channel of a row and the spare lane of the last pixel.
+    std::vector<std::uint16_t> Buffer() const { return std::vector<std::uint16_t>(size_t(3 * picture_.Width() + 1)); }
+
+    // Byte index one past the last blurred channel of a row: columns 1 .. W-2 are blurred.
+    int End() const { return 3 * (picture_.Width() - 1); }
+
+    static __m128i LoadPixel(const std::uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+    static void StorePixel(std::uint16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+    static __m128i BytePixel(const Byte* p) { return _mm_setr_epi16(p[0], p[1], p[2], 0, 0, 0, 0, 0); }
+    // Sums of nine values (0..2295) divided by 9 as the high half of sum * 7282; the spare lane holds
+    // whatever it holds.
+    static __m128i Ninth(__m128i sum) { return _mm_mulhi_epu16(sum, _mm_set1_epi16(short(kDivide9Factor))); }
+
+    // Rows y and, with two, y + 1.
+    void Rows(int y, bool two) {
+        if (picture_.Width() < 3) return;
+        Byte* upper = picture_.ScanLine(y);
+        Byte* lower = picture_.ScanLine(y + 1);
+        const int end = End();
+
+        // The eight values of the upper row's channels that do not change while it is blurred.
+        const Byte* above = picture_.ScanLine(y - 1);
+        std::uint16_t* upperSums = upperSums_.data();
+        for (int i = 3; i < end; ++i)
+            upperSums[i] = std::uint16_t(above[i - 3] + above[i] + above[i + 3] + upper[i] + upper[i + 3] +
+                                         lower[i - 3] + lower[i] + lower[i + 3]);
+        // The lower row's five values from itself and the row below it; the three from the upper row are
+        // its new values, added in the serial pass.
+        std::uint16_t* lowerSums = lowerSums_.data();
+        if (two) {
+            const Byte* below = picture_.ScanLine(y + 2);
+            for (int i = 3; i < end; ++i)
+                lowerSums[i] = std::uint16_t(lower[i] + lower[i + 3] + below[i - 3] + below[i] + below[i + 3]);
+        }
+
+        std::uint16_t* upperOut = upperOut_.data();
+        std::uint16_t* lowerOut = lowerOut_.data();
+        __m128i before = BytePixel(upper);  // the upper row's new values two columns back,
+        __m128i current = Ninth(_mm_add_epi16(before, LoadPixel(upperSums + 3)));  // one column back
+        StorePixel(upperOut + 3, current);
+        __m128i left = BytePixel(lower);  // the lower row's new values one column further back
+        const auto lowerStep = [&](int i, __m128i next) {
+            const __m128i others = _mm_add_epi16(_mm_add_epi16(LoadPixel(lowerSums + i), before),
+                                                 _mm_add_epi16(current, next));
+            // A different addition for the chain's own term keeps the compiler from reordering the sum
+            // with the chain value first, which would lengthen the chain (the sums never saturate).
+            left = Ninth(_mm_adds_epu16(left, others));
+            StorePixel(lowerOut + i, left);
+        };
+        for (int i = 6; i < end; i += 3) {
+            const __m128i next = Ninth(_mm_add_epi16(current, LoadPixel(upperSums + i)));
+            StorePixel(upperOut + i, next);
+            if (two) lowerStep(i - 3, next);
+            before = current;
+            current = next;
+        }
+        if (two) lowerStep(end - 3, BytePixel(upper + end));  // the right column keeps its value
+
+        for (int i = 3; i < end; ++i) upper[i] = Byte(upperOut[i]);
+        if (two)
+            for (int i = 3; i < end; ++i) lower[i] = Byte(lowerOut[i]);
+    }
+
+    TBitmap& picture_;
+    TProgressSink& progress_;
+    std::vector<std::uint16_t> upperSums_, lowerSums_, upperOut_, lowerOut_;
+};
+
+PIXEL_LOOP_BASELINE void BlurBaseline(BlurPass& pass) { pass.Run(); }
+PIXEL_LOOP_V3 void BlurV3(BlurPass& pass) { pass.Run(); }
+
+}  // namespace
+
+void EffectBlur(TBitmap& picture, TProgressSink& progress) {
+    BlurPass pass(picture, progress);
+    if (UseV3())
+        BlurV3(pass);
+    else
+        BlurBaseline(pass);
 }
 
 void EffectSharpen(TBitmap& picture, TProgressSink& progress) {
