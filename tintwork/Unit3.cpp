@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <type_traits>
 #include <vector>
 
 // The weighted grey and the arctan and sine effects are defined on 80-bit extended arithmetic.
@@ -609,97 +610,122 @@ namespace {
 // is worked on, so the other eight are summed for the whole row first (vector code), and a serial pass
 // adds the left neighbour's new value and divides by 9. That pass is a chain of dependent steps; it keeps
 // the three channels of a pixel in one vector register (four 16-bit lanes, the fourth unused) and writes
-// 16-bit results, which a last vector loop narrows into the row. Two rows are blurred side by side, the
-// lower one a column behind, so that two chains run at once: a pixel of the lower row needs the upper
-// row's new values up to one column to its right.
+// 16-bit results, which a last vector loop narrows into the row. Several rows are blurred side by side,
+// each a column behind the one above it, so that their chains run at once: a pixel needs the new values
+// of the row above only up to one column to its right.
 class BlurPass {
 public:
-    BlurPass(TBitmap& picture, TProgressSink& progress)
-        : picture_(picture), progress_(progress), upperSums_(Buffer()), lowerSums_(Buffer()),
-          upperOut_(Buffer()), lowerOut_(Buffer()) {}
+    static constexpr int kRowsAtOnce = 4;
+
+    BlurPass(TBitmap& picture, TProgressSink& progress) : picture_(picture), progress_(progress) {
+        for (int r = 0; r < kRowsAtOnce; ++r) {
+            sums_[r].resize(size_t(3 * picture.Width() + 1));
+            out_[r].resize(size_t(3 * picture.Width() + 1));
+        }
+    }
 
     void Run() {
         const int last = picture_.Height() - 2;
         progress_.SetMax(IntMax(0, last));
-        for (int y = 1; y <= last; ++y) {
-            if (y + 1 <= last) {
-                Rows(y, true);
-                progress_.SetPosition(y);
-                ++y;
-            } else {
-                Rows(y, false);
-            }
-            progress_.SetPosition(y);
+        for (int y = 1; y <= last;) {
+            const int rows = IntMin(kRowsAtOnce, last - y + 1);
+            RowsUpTo<kRowsAtOnce>(rows, y);
+            for (int r = 0; r < rows; ++r) progress_.SetPosition(y + r);
+            y += rows;
         }
     }
 
 private:
-    // 16-bit values for every channel of a row and the spare lane of the last pixel.
-    std::vector<std::uint16_t> Buffer() const { return std::vector<std::uint16_t>(size_t(3 * picture_.Width() + 1)); }
-
-    // Byte index one past the last blurred channel of a row: columns 1 .. W-2 are blurred.
-    int End() const { return 3 * (picture_.Width() - 1); }
+    template <int N>
+    void RowsUpTo(int rows, int y) {
+        if constexpr (N > 1)
+            if (rows < N) return RowsUpTo<N - 1>(rows, y);
+        Rows<N>(y);
+    }
 
     static __m128i LoadPixel(const std::uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
     static void StorePixel(std::uint16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
     static __m128i BytePixel(const Byte* p) { return _mm_setr_epi16(p[0], p[1], p[2], 0, 0, 0, 0, 0); }
     // Sums of nine values (0..2295) divided by 9 as the high half of sum * 7282; the spare lane holds
-    // whatever it holds.
-    static __m128i Ninth(__m128i sum) { return _mm_mulhi_epu16(sum, _mm_set1_epi16(short(kDivide9Factor))); }
+    // whatever it holds. The chain's own term is added with a different (saturating) addition, which keeps
+    // the compiler from putting it first in the sum and so lengthening the chain; real sums never saturate.
+    static __m128i Ninth(__m128i left, __m128i others) {
+        return _mm_mulhi_epu16(_mm_adds_epu16(left, others), _mm_set1_epi16(short(kDivide9Factor)));
+    }
 
-    // Rows y and, with two, y + 1.
-    void Rows(int y, bool two) {
-        if (picture_.Width() < 3) return;
-        Byte* upper = picture_.ScanLine(y);
-        Byte* lower = picture_.ScanLine(y + 1);
-        const int end = End();
+    // Rows y .. y + N - 1 (N at most kRowsAtOnce).
+    template <int N>
+    void Rows(int y) {
+        const int width = picture_.Width();
+        if (width < 3) return;
+        const int end = 3 * (width - 1);  // one past the last blurred channel: columns 1 .. W-2
+        Byte* row[N + 2];                  // the row above the group, the group, the row below it
+        for (int r = 0; r < N + 2; ++r) row[r] = picture_.ScanLine(y - 1 + r);
 
-        // The eight values of the upper row's channels that do not change while it is blurred.
-        const Byte* above = picture_.ScanLine(y - 1);
-        std::uint16_t* upperSums = upperSums_.data();
-        for (int i = 3; i < end; ++i)
-            upperSums[i] = std::uint16_t(above[i - 3] + above[i] + above[i + 3] + upper[i] + upper[i + 3] +
-                                         lower[i - 3] + lower[i] + lower[i + 3]);
-        // The lower row's five values from itself and the row below it; the three from the upper row are
-        // its new values, added in the serial pass.
-        std::uint16_t* lowerSums = lowerSums_.data();
-        if (two) {
-            const Byte* below = picture_.ScanLine(y + 2);
+        // The first row's eight values that do not change while it is blurred; the other rows' five from
+        // themselves and the row below (the three from the row above are its new values, added later).
+        {
+            const Byte* above = row[0];
+            const Byte* own = row[1];
+            const Byte* below = row[2];
+            std::uint16_t* sums = sums_[0].data();
             for (int i = 3; i < end; ++i)
-                lowerSums[i] = std::uint16_t(lower[i] + lower[i + 3] + below[i - 3] + below[i] + below[i + 3]);
+                sums[i] = std::uint16_t(above[i - 3] + above[i] + above[i + 3] + own[i] + own[i + 3] +
+                                        below[i - 3] + below[i] + below[i + 3]);
+        }
+        for (int r = 1; r < N; ++r) {
+            const Byte* own = row[r + 1];
+            const Byte* below = row[r + 2];
+            std::uint16_t* sums = sums_[r].data();
+            for (int i = 3; i < end; ++i)
+                sums[i] = std::uint16_t(own[i] + own[i + 3] + below[i - 3] + below[i] + below[i + 3]);
         }
 
-        std::uint16_t* upperOut = upperOut_.data();
-        std::uint16_t* lowerOut = lowerOut_.data();
-        __m128i before = BytePixel(upper);  // the upper row's new values two columns back,
-        __m128i current = Ninth(_mm_add_epi16(before, LoadPixel(upperSums + 3)));  // one column back
-        StorePixel(upperOut + 3, current);
-        __m128i left = BytePixel(lower);  // the lower row's new values one column further back
-        const auto lowerStep = [&](int i, __m128i next) {
-            const __m128i others = _mm_add_epi16(_mm_add_epi16(LoadPixel(lowerSums + i), before),
-                                                 _mm_add_epi16(current, next));
-            // A different addition for the chain's own term keeps the compiler from reordering the sum
-            // with the chain value first, which would lengthen the chain (the sums never saturate).
-            left = Ninth(_mm_adds_epu16(left, others));
-            StorePixel(lowerOut + i, left);
+        // Per row: its newest value (one column left of the next one to blur) and the one before it.
+        __m128i current[N], before[N];
+        for (int r = 0; r < N; ++r) current[r] = before[r] = BytePixel(row[r + 1]);
+        const int lastColumn = width - 2;
+        // Column c of the first row, c - 1 of the second, and so on. Near the ends of the rows some rows
+        // have not started yet or are done; a row that is done gives its right column to the row below.
+        const auto step = [&](int c, auto checked) {
+            __m128i aboveBefore = _mm_setzero_si128(), aboveCurrent = aboveBefore, aboveNew = aboveBefore;
+            for (int r = 0; r < N; ++r) {
+                const int column = c - r;
+                __m128i value;
+                if (checked && column < 1) break;
+                if (checked && column > lastColumn) {
+                    if (column > lastColumn + 1) continue;
+                    value = BytePixel(row[r + 1] + 3 * column);
+                } else {
+                    __m128i others = LoadPixel(sums_[r].data() + 3 * column);
+                    if (r > 0)
+                        others = _mm_add_epi16(others, _mm_add_epi16(_mm_add_epi16(aboveBefore, aboveCurrent), aboveNew));
+                    value = Ninth(current[r], others);
+                    StorePixel(out_[r].data() + 3 * column, value);
+                }
+                aboveBefore = before[r];
+                aboveCurrent = current[r];
+                aboveNew = value;
+                before[r] = current[r];
+                current[r] = value;
+            }
         };
-        for (int i = 6; i < end; i += 3) {
-            const __m128i next = Ninth(_mm_add_epi16(current, LoadPixel(upperSums + i)));
-            StorePixel(upperOut + i, next);
-            if (two) lowerStep(i - 3, next);
-            before = current;
-            current = next;
-        }
-        if (two) lowerStep(end - 3, BytePixel(upper + end));  // the right column keeps its value
+        const int lastStep = lastColumn + N - 1;
+        int c = 1;
+        for (; c <= IntMin(N - 1, lastStep); ++c) step(c, std::true_type());
+        for (; c <= lastColumn; ++c) step(c, std::false_type());
+        for (; c <= lastStep; ++c) step(c, std::true_type());
 
-        for (int i = 3; i < end; ++i) upper[i] = Byte(upperOut[i]);
-        if (two)
-            for (int i = 3; i < end; ++i) lower[i] = Byte(lowerOut[i]);
+        for (int r = 0; r < N; ++r) {
+            Byte* own = row[r + 1];
+            const std::uint16_t* out = out_[r].data();
+            for (int i = 3; i < end; ++i) own[i] = Byte(out[i]);
+        }
     }
 
     TBitmap& picture_;
     TProgressSink& progress_;
-    std::vector<std::uint16_t> upperSums_, lowerSums_, upperOut_, lowerOut_;
+    std::vector<std::uint16_t> sums_[kRowsAtOnce], out_[kRowsAtOnce];
 };
 
 PIXEL_LOOP_BASELINE void BlurBaseline(BlurPass& pass) { pass.Run(); }
