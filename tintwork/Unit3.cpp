@@ -457,16 +457,17 @@ void ContrastChange(TBitmap& picture, int mode, TProgressSink& progress) {
         });
 }
 
+// Without the x86-64-v3 vector form the tables are the faster way.
 void SaturationChange(TBitmap& picture, int amount, TProgressSink& progress) {
     progress.SetPosition(0);
-    if (SaturationPixel::Handles(amount))
+    if (UseV3() && SaturationPixel::Handles(amount))
         ForPixels(picture, progress, SaturationPixel(amount));
     else
         ForPixels(picture, progress, SaturationTablePixel(amount));
 }
 
 void SaturationChangePreview(const TBitmap& source, TBitmap& destination, int amount) {
-    if (SaturationPixel::Handles(amount))
+    if (UseV3() && SaturationPixel::Handles(amount))
         ForPreviewPixels(source, destination, SaturationPixel(amount));
     else
         ForPreviewPixels(source, destination, SaturationTablePixel(amount));
@@ -803,8 +804,23 @@ struct ChannelTable {
     static void Fill(Byte* values, Fn fn) {
         for (int v = 0; v < 256; ++v) values[v] = fn(static_cast<long double>(v));
     }
-    Byte operator()(Byte c) const { return values[c]; }
-    PIXEL_V3 __m256i Vector(__m256i bytes) const { return vector.Apply(bytes); }
+};
+
+// The table applied to every byte of a row, 32 bytes at a time on x86-64-v3.
+struct ChannelLookup {
+    const ChannelTable* table;
+    Byte operator()(Byte c) const { return table->values[c]; }
+    PIXEL_V3 __m256i Vector(__m256i bytes) const { return table->vector.Apply(bytes); }
+};
+
+// The table applied pixel by pixel, which the baseline loops do faster than byte by byte.
+struct ChannelLookupPixel {
+    const Byte* values;
+    void operator()(const Byte* in, Byte* out) const {
+        out[kBlue] = values[in[kBlue]];
+        out[kGreen] = values[in[kGreen]];
+        out[kRed] = values[in[kRed]];
+    }
 };
 
 // The tables are built once per process, on first use, and never changed.
@@ -981,11 +997,13 @@ bool RunNumbered(unsigned index, TBitmap& picture, TProgressSink& progress) {
         if (index != Index) return RunNumbered<Index + 1>(index, picture, progress);
         // Effects 6 and 10 change each channel by a table of its own value only, so the order of the
         // channels within a pixel does not matter and the table is applied to every byte of the row.
-        if constexpr (Index == 6)
-            ForChannels(picture, progress, SineScaled());
-        else if constexpr (Index == 10)
-            ForChannels(picture, progress, SineShifted());
-        else
+        if constexpr (Index == 6 || Index == 10) {
+            const ChannelTable& table = Index == 6 ? SineScaled() : SineShifted();
+            if (UseV3())
+                ForChannels(picture, progress, ChannelLookup{&table});
+            else
+                ForPixels(picture, progress, ChannelLookupPixel{table.values});
+        } else
             ForPixels(picture, progress, NumberedPixel<Index>{Index == 0 || Index == 4 || Index == 5
                                                                    ? Arctans().product.data()
                                                                    : nullptr});
