@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <immintrin.h>
 #include <type_traits>
 #include <vector>
@@ -43,8 +42,11 @@ inline Byte TruncByte(long double v) { return Byte(static_cast<long long>(v)); }
 
 // The loops below are compiled twice: for any x86-64 processor and, with the instructions of x86-64-v3
 // (AVX2 among them), for the processors that have them; the choice is made once, when first needed.
+// flatten makes every call inside a loop inline, so the pixel functions are compiled for each build.
+#define PIXEL_V3_TARGET target("avx2,bmi,bmi2,fma,f16c,lzcnt,movbe,popcnt")
 #define PIXEL_LOOP_BASELINE __attribute__((flatten))
-#define PIXEL_LOOP_V3 __attribute__((flatten, target("avx2,bmi,bmi2,fma,f16c,lzcnt,movbe,popcnt")))
+#define PIXEL_LOOP_V3 __attribute__((flatten, PIXEL_V3_TARGET))
+#define PIXEL_V3 __attribute__((PIXEL_V3_TARGET))
 
 bool ProcessorHasV3() {
     static const bool has = __builtin_cpu_supports("x86-64-v3");
@@ -66,7 +68,6 @@ inline bool UseV3() { return ChosenPixelCode() == TPixelCode::X86_64_V3; }
 // vectors, and they are interleaved again. A pixel function with such a form has a member
 // Planar(Planes&, const Byte* in) besides its one-pixel operator(); the last pixels of a row, fewer than
 // 32, take the one-pixel form.
-#define PIXEL_V3 __attribute__((target("avx2,bmi,bmi2,fma,f16c,lzcnt,movbe,popcnt")))
 
 struct Planes {
     __m256i b, g, r;  // byte i of each is pixel i's channel
@@ -124,8 +125,8 @@ PIXEL_V3 inline Planes Split(const Byte* p) {
 PIXEL_V3 inline void Join(Byte* p, const Planes& planes) {
     const __m256i plane[3] = {planes.b, planes.g, planes.r};
     for (int t = 0; t < 3; ++t)
-        StoreLanes(p + 16 * t,
-                   _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(plane[0], LoadMask(kPlanarMasks.join[t][0])),
+        StoreLanes(p + 16 * t, _mm256_or_si256(
+                                   _mm256_or_si256(_mm256_shuffle_epi8(plane[0], LoadMask(kPlanarMasks.join[t][0])),
                                                    _mm256_shuffle_epi8(plane[1], LoadMask(kPlanarMasks.join[t][1]))),
                                    _mm256_shuffle_epi8(plane[2], LoadMask(kPlanarMasks.join[t][2]))));
 }
@@ -351,7 +352,7 @@ struct OffsetPixel {
 };
 
 // The two tables of the saturation change: S scales a channel, Q gives the grey part for a channel sum.
-// Used for amounts outside 0..511; the track bar never gives them.
+// Used by the baseline loops, and for amounts outside 0..511 (which the track bar never gives).
 class SaturationTablePixel {
 public:
     explicit SaturationTablePixel(int amount) {
@@ -384,7 +385,9 @@ public:
         const Wide b = Widen(p.b), g = Widen(p.g), r = Widen(p.r);
         const Wide grey = ThirdOfSum(b, g, r);
         const __m256i mask = _mm256_set1_epi16(short(highMask_)), low = _mm256_set1_epi16(short(low_));
-        const auto scale = [&](__m256i c) PIXEL_V3 { return _mm256_add_epi16(_mm256_and_si256(c, mask), _mm256_mulhi_epu16(c, low)); };
+        const auto scale = [&](__m256i c) PIXEL_V3 {
+            return _mm256_add_epi16(_mm256_and_si256(c, mask), _mm256_mulhi_epu16(c, low));
+        };
         const __m256i qLow = _mm256_sub_epi16(grey.low, scale(grey.low));
         const __m256i qHigh = _mm256_sub_epi16(grey.high, scale(grey.high));
         // Narrow clamps the signed sums to 0..255.
@@ -524,18 +527,9 @@ struct WeightedPixel {
     // recomputed one by one in extended precision from their bytes in the row.
     PIXEL_V3 void Planar(Planes& p, const Byte* in) const {
         const Wide b = Widen(p.b), g = Widen(p.g), r = Widen(p.r);
-        const auto quotient = [](__m256i b16, __m256i g16, __m256i r16, __m256i& exact) PIXEL_V3 {
-            const __m256i h = _mm256_add_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(r16, _mm256_set1_epi16(31)),
-                                 _mm256_mullo_epi16(g16, _mm256_set1_epi16(59))),
-                _mm256_mullo_epi16(b16, _mm256_set1_epi16(11)));
-            const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(h, _mm256_set1_epi16(short(kHundredthFactor))), 6);
-            exact = _mm256_cmpeq_epi16(_mm256_mullo_epi16(q, _mm256_set1_epi16(100)), h);
-            return q;
-        };
         __m256i exactLow, exactHigh;
-        const __m256i qLow = quotient(b.low, g.low, r.low, exactLow);
-        const __m256i qHigh = quotient(b.high, g.high, r.high, exactHigh);
+        const __m256i qLow = Quotient(b.low, g.low, r.low, exactLow);
+        const __m256i qHigh = Quotient(b.high, g.high, r.high, exactHigh);
         __m256i grey = Narrow({qLow, qHigh});  // clamps 256 and 257 to 255
         auto exact = unsigned(_mm256_movemask_epi8(_mm256_packs_epi16(exactLow, exactHigh)));
         if (exact != 0) {
@@ -549,6 +543,18 @@ struct WeightedPixel {
             grey = _mm256_load_si256(reinterpret_cast<const __m256i*>(values));
         }
         p.b = p.g = p.r = grey;
+    }
+
+private:
+    // (31 r + 59 g + 11 b) div 100 in 16-bit lanes, and which lanes divide exactly.
+    PIXEL_V3 static __m256i Quotient(__m256i b16, __m256i g16, __m256i r16, __m256i& exact) {
+        const __m256i h = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(r16, _mm256_set1_epi16(31)),
+                                                            _mm256_mullo_epi16(g16, _mm256_set1_epi16(59))),
+                                           _mm256_mullo_epi16(b16, _mm256_set1_epi16(11)));
+        const __m256i q =
+            _mm256_srli_epi16(_mm256_mulhi_epu16(h, _mm256_set1_epi16(short(kHundredthFactor))), 6);
+        exact = _mm256_cmpeq_epi16(_mm256_mullo_epi16(q, _mm256_set1_epi16(100)), h);
+        return q;
     }
 };
 
@@ -700,7 +706,8 @@ private:
                 } else {
                     __m128i others = LoadPixel(sums_[r].data() + 3 * column);
                     if (r > 0)
-                        others = _mm_add_epi16(others, _mm_add_epi16(_mm_add_epi16(aboveBefore, aboveCurrent), aboveNew));
+                        others = _mm_add_epi16(others,
+                                               _mm_add_epi16(_mm_add_epi16(aboveBefore, aboveCurrent), aboveNew));
                     value = Ninth(current[r], others);
                     StorePixel(out_[r].data() + 3 * column, value);
                 }

@@ -5,6 +5,7 @@
 #include "Unit3.h"
 
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -271,11 +272,13 @@ const std::map<std::string, std::uint64_t> kGolden = {
 // Restores the processor's own choice of loop build when a test ends.
 class PixelCodeScope {
 public:
-    explicit PixelCodeScope(TPixelCode code) : saved_(PixelCode()) { SetPixelCode(code); }
+    explicit PixelCodeScope(TPixelCode code) : saved_(PixelCode()), requested_(code) { SetPixelCode(code); }
     ~PixelCodeScope() { SetPixelCode(saved_); }
+    // False when the processor cannot run the requested build.
+    bool Active() const { return PixelCode() == requested_; }
 
 private:
-    TPixelCode saved_;
+    TPixelCode saved_, requested_;
 };
 
 }  // namespace
@@ -283,8 +286,8 @@ private:
 TEST(PixelDigest, EveryRoutineGivesItsRecordedBytesInEachLoopBuild) {
     for (TPixelCode code : {TPixelCode::Baseline, TPixelCode::X86_64_V3}) {
         const PixelCodeScope scope(code);
-        const char* build = PixelCode() == TPixelCode::Baseline ? "baseline" : "x86-64-v3";
-        if (PixelCode() != code) {
+        const char* build = code == TPixelCode::Baseline ? "baseline" : "x86-64-v3";
+        if (!scope.Active()) {
             std::printf("this processor cannot run the x86-64-v3 loops; only the baseline is checked\n");
             continue;
         }
@@ -302,5 +305,47 @@ TEST(PixelDigest, EveryRoutineGivesItsRecordedBytesInEachLoopBuild) {
             ADD_FAILURE() << "in the " << build
                           << " loops these routines' digests differ from the table; their current values:\n"
                           << mismatches;
+    }
+}
+
+// The vector forms of the routines that mix a pixel's channels, against the baseline loops, on a picture
+// holding every colour once (4096 x 4096, its width a multiple of the 32 pixels the vector forms take).
+TEST(PixelLoopBuilds, VectorFormsMatchTheBaselineOnEveryColour) {
+    if (!PixelCodeScope(TPixelCode::X86_64_V3).Active()) GTEST_SKIP() << "this processor has no x86-64-v3";
+    TBitmap everyColour(4096, 4096);
+    for (int y = 0; y < 4096; ++y) {
+        std::uint8_t* row = everyColour.ScanLine(y);
+        for (int x = 0; x < 4096; ++x) {
+            const unsigned colour = unsigned(y) * 4096 + unsigned(x);
+            row[3 * x] = std::uint8_t(colour);
+            row[3 * x + 1] = std::uint8_t(colour >> 8);
+            row[3 * x + 2] = std::uint8_t(colour >> 16);
+        }
+    }
+    std::vector<std::pair<std::string, InPlace>> routines = {
+        {"GrayAverage", [](TBitmap& b, auto& p) { GrayAverage(b, p); }},
+        {"GrayWeightAverage", [](TBitmap& b, auto& p) { GrayWeightAverage(b, p); }},
+        {"EffectPurple", [](TBitmap& b, auto& p) { EffectPurple(b, p); }},
+        {"EffectGhost", [](TBitmap& b, auto& p) { EffectGhost(b, p); }},
+    };
+    for (int amount : {0, 1, 128, 255, 256, 257, 300, 384, 510, 511})
+        routines.emplace_back("SaturationChange(" + std::to_string(amount) + ")",
+                              [amount](TBitmap& b, auto& p) { SaturationChange(b, amount, p); });
+    for (std::uint32_t index = 0; index <= 20; ++index)
+        routines.emplace_back("OtherEffect(" + std::to_string(index) + ")",
+                              [index](TBitmap& b, auto& p) { OtherEffect(b, index, p); });
+
+    TBitmap baseline(4096, 4096), vector(4096, 4096);
+    for (const auto& [name, routine] : routines) {
+        platform::TNullProgress progress;
+        for (auto [code, result] : {std::pair{TPixelCode::Baseline, &baseline}, {TPixelCode::X86_64_V3, &vector}}) {
+            for (int y = 0; y < 4096; ++y) std::memcpy(result->ScanLine(y), everyColour.ScanLine(y), 3 * 4096);
+            const PixelCodeScope scope(code);
+            routine(*result, progress);
+        }
+        int differing = 0;
+        for (int y = 0; y < 4096; ++y)
+            if (std::memcmp(baseline.ScanLine(y), vector.ScanLine(y), size_t(3 * 4096)) != 0) ++differing;
+        EXPECT_EQ(differing, 0) << name << ": rows where the two builds differ";
     }
 }
