@@ -688,6 +688,11 @@ private:
                 sums[i] = std::uint16_t(own[i] + own[i + 3] + below[i - 3] + below[i] + below[i + 3]);
         }
 
+        // Plain pointers, which the compiler keeps in registers (the vectors' own might change, for all it
+        // knows, when the loop stores).
+        const std::uint16_t* sums[N];
+        std::uint16_t* out[N];
+        for (int r = 0; r < N; ++r) sums[r] = sums_[r].data(), out[r] = out_[r].data();
         // Per row: its newest value (one column left of the next one to blur) and the one before it.
         __m128i current[N], before[N];
         for (int r = 0; r < N; ++r) current[r] = before[r] = BytePixel(row[r + 1]);
@@ -704,12 +709,12 @@ private:
                     if (column > lastColumn + 1) continue;
                     value = BytePixel(row[r + 1] + 3 * column);
                 } else {
-                    __m128i others = LoadPixel(sums_[r].data() + 3 * column);
+                    __m128i others = LoadPixel(sums[r] + 3 * column);
                     if (r > 0)
                         others = _mm_add_epi16(others,
                                                _mm_add_epi16(_mm_add_epi16(aboveBefore, aboveCurrent), aboveNew));
                     value = Ninth(current[r], others);
-                    StorePixel(out_[r].data() + 3 * column, value);
+                    StorePixel(out[r] + 3 * column, value);
                 }
                 aboveBefore = before[r];
                 aboveCurrent = current[r];
@@ -726,8 +731,8 @@ private:
 
         for (int r = 0; r < N; ++r) {
             Byte* own = row[r + 1];
-            const std::uint16_t* out = out_[r].data();
-            for (int i = 3; i < end; ++i) own[i] = Byte(out[i]);
+            const std::uint16_t* values = out[r];
+            for (int i = 3; i < end; ++i) own[i] = Byte(values[i]);
         }
     }
 
