@@ -5,8 +5,8 @@
 #include "Unit3.h"
 
 #include <climits>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
