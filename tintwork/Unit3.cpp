@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <immintrin.h>
+#include <type_traits>
 #include <vector>
 
 // The weighted grey and the arctan and sine effects are defined on 80-bit extended arithmetic.
@@ -38,10 +40,194 @@ inline std::int16_t LimitOffset(int offset) { return std::int16_t(IntMin(255, In
 // The low 8 bits of v truncated toward zero; negative values wrap as two's complement.
 inline Byte TruncByte(long double v) { return Byte(static_cast<long long>(v)); }
 
-// Runs rowFn(row, width) on rows first..last (inclusive) of the picture in place, reporting each finished
-// row. The maximum never drops below 0, so a picture too small for the row range still ends normally.
+// The loops below are compiled twice: for any x86-64 processor and, with the instructions of x86-64-v3
+// (AVX2 among them), for the processors that have them; the choice is made once, when first needed.
+// flatten makes every call inside a loop inline, so the pixel functions are compiled for each build.
+#define PIXEL_V3_TARGET target("avx2,bmi,bmi2,fma,f16c,lzcnt,movbe,popcnt")
+#define PIXEL_LOOP_BASELINE __attribute__((flatten))
+#define PIXEL_LOOP_V3 __attribute__((flatten, PIXEL_V3_TARGET))
+#define PIXEL_V3 __attribute__((PIXEL_V3_TARGET))
+
+bool ProcessorHasV3() {
+    static const bool has = __builtin_cpu_supports("x86-64-v3");
+    return has;
+}
+
+TPixelCode& ChosenPixelCode() {
+    static TPixelCode code = ProcessorHasV3() ? TPixelCode::X86_64_V3 : TPixelCode::Baseline;
+    return code;
+}
+
+inline bool UseV3() { return ChosenPixelCode() == TPixelCode::X86_64_V3; }
+
+// ---- Whole-pixel vector forms for x86-64-v3 ----
+//
+// gcc does not vectorise well the loops that mix the three channels of a pixel (its stride-3 byte shuffles
+// cost more than the arithmetic), so those routines have a second form on 32 pixels at a time: the 96 bytes
+// are split into a blue, a green and a red vector of 32 bytes each, the pixel function works on the three
+// vectors, and they are interleaved again. A pixel function with such a form has a member
+// Planar(Planes&, const Byte* in) besides its one-pixel operator(); the last pixels of a row, fewer than
+// 32, take the one-pixel form.
+
+struct Planes {
+    __m256i b, g, r;  // byte i of each is pixel i's channel
+};
+
+constexpr int kPlanarPixels = 32;
+
+// Byte shuffles (pshufb masks; -1 gives 0) that take the channel bytes of 16 pixels from the three
+// 16-byte thirds of their 48 bytes, and the reverse. Each 128-bit lane of a 256-bit vector holds 16 pixels.
+struct PlanarMasks {
+    alignas(32) std::int8_t split[3][3][32];  // [channel][third]
+    alignas(32) std::int8_t join[3][3][32];   // [third][channel]
+    constexpr PlanarMasks() : split{}, join{} {
+        for (int c = 0; c < 3; ++c)
+            for (int t = 0; t < 3; ++t)
+                for (int i = 0; i < 32; ++i) {
+                    const int slot = i % 16;
+                    const int fromByte = 3 * slot + c - 16 * t;  // channel c of pixel slot, in third t
+                    split[c][t][i] = std::int8_t(fromByte >= 0 && fromByte < 16 ? fromByte : -1);
+                    const int outByte = 16 * t + slot;  // byte slot of third t holds channel outByte % 3
+                    join[t][c][i] = std::int8_t(outByte % 3 == c ? outByte / 3 : -1);
+                }
+    }
+};
+constexpr PlanarMasks kPlanarMasks;
+
+PIXEL_V3 inline __m256i LoadMask(const std::int8_t* mask) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(mask));
+}
+
+// Two 16-byte loads, 48 bytes apart, in one vector (one per lane).
+PIXEL_V3 inline __m256i LoadLanes(const Byte* p) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+PIXEL_V3 inline void StoreLanes(Byte* p, __m256i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48), _mm256_extracti128_si256(v, 1));
+}
+
+// Pixels 0..15 come from lane 0 and 16..31 from lane 1.
+PIXEL_V3 inline Planes Split(const Byte* p) {
+    const __m256i third[3] = {LoadLanes(p), LoadLanes(p + 16), LoadLanes(p + 32)};
+    __m256i plane[3];
+    for (int c = 0; c < 3; ++c)
+        plane[c] = _mm256_or_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(third[0], LoadMask(kPlanarMasks.split[c][0])),
+                            _mm256_shuffle_epi8(third[1], LoadMask(kPlanarMasks.split[c][1]))),
+            _mm256_shuffle_epi8(third[2], LoadMask(kPlanarMasks.split[c][2])));
+    return {plane[0], plane[1], plane[2]};
+}
+
+PIXEL_V3 inline void Join(Byte* p, const Planes& planes) {
+    const __m256i plane[3] = {planes.b, planes.g, planes.r};
+    for (int t = 0; t < 3; ++t)
+        StoreLanes(p + 16 * t, _mm256_or_si256(
+                                   _mm256_or_si256(_mm256_shuffle_epi8(plane[0], LoadMask(kPlanarMasks.join[t][0])),
+                                                   _mm256_shuffle_epi8(plane[1], LoadMask(kPlanarMasks.join[t][1]))),
+                                   _mm256_shuffle_epi8(plane[2], LoadMask(kPlanarMasks.join[t][2]))));
+}
+
+// 16-bit halves of a byte vector and back. The halves hold the pixels in an order of their own (0..7 and
+// 16..23, then 8..15 and 24..31); Narrow restores it, clamping each value to 0..255.
+struct Wide {
+    __m256i low, high;
+};
+
+PIXEL_V3 inline Wide Widen(__m256i v) {
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi8(v, zero), _mm256_unpackhi_epi8(v, zero)};
+}
+
+PIXEL_V3 inline __m256i Narrow(const Wide& w) { return _mm256_packus_epi16(w.low, w.high); }
+
+// (a + b) div 2 of unsigned bytes: the rounding-up average less the bit that rounded it up.
+PIXEL_V3 inline __m256i HalfSum(__m256i a, __m256i b) {
+    return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
+}
+
+// Bytes halved (div 2).
+PIXEL_V3 inline __m256i HalveBytes(__m256i v) {
+    return _mm256_and_si256(_mm256_srli_epi16(v, 1), _mm256_set1_epi8(0x7F));
+}
+
+// Sums of three channels (at most 765) divided by 3: the high half of sum * 21846 (exact below 32768).
+constexpr std::uint16_t kThirdFactor = 21846;
+static_assert((765u * kThirdFactor) >> 16 == 255 && (764u * kThirdFactor) >> 16 == 254 &&
+              (32767u * kThirdFactor) >> 16 == 10922);
+
+PIXEL_V3 inline Wide ThirdOfSum(const Wide& b, const Wide& g, const Wide& r) {
+    const __m256i k = _mm256_set1_epi16(short(kThirdFactor));
+    return {_mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(b.low, g.low), r.low), k),
+            _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(b.high, g.high), r.high), k)};
+}
+
+// table[index] for 16-bit indices, eight 4-byte gathers at a time of which the low byte counts (a table
+// read this way has 3 spare bytes at its end). The result is in Widen's order, narrowed to bytes.
+PIXEL_V3 inline __m256i GatherHalf(const Byte* table, __m256i index16) {
+    const __m256i low8 = _mm256_set1_epi32(0xFF);
+    const int* base = reinterpret_cast<const int*>(table);
+    const __m256i a = _mm256_and_si256(
+        _mm256_i32gather_epi32(base, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(index16)), 1), low8);
+    const __m256i b = _mm256_and_si256(
+        _mm256_i32gather_epi32(base, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(index16, 1)), 1), low8);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+}
+
+PIXEL_V3 inline __m256i Lookup(const Byte* table, const Wide& index) {
+    return Narrow({GatherHalf(table, index.low), GatherHalf(table, index.high)});
+}
+
+// table[a * 256 + c] for byte vectors a and c.
+PIXEL_V3 inline __m256i Lookup2(const Byte* table, __m256i a, __m256i c) {
+    return Lookup(table, {_mm256_unpacklo_epi8(c, a), _mm256_unpackhi_epi8(c, a)});
+}
+
+// Any function of one byte, as a table of 256 values, applied to 32 bytes at a time: each 16-entry part of
+// the table is one byte shuffle, and the high four bits of each byte choose among the 16 results in four
+// rounds of blends (a blend follows the top bit of its mask byte, so the index is shifted to bring bits 4,
+// 5, 6 and 7 there in turn).
+struct VectorByteTable {
+    alignas(32) Byte parts[16][32];
+    explicit VectorByteTable(const Byte* table) {
+        for (int k = 0; k < 16; ++k)
+            for (int i = 0; i < 32; ++i) parts[k][i] = table[16 * k + i % 16];
+    }
+    PIXEL_V3 __m256i Apply(__m256i x) const {
+        const __m256i low = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
+        __m256i level[16];
+        for (int k = 0; k < 16; ++k)
+            level[k] = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(parts[k])), low);
+        for (int bit = 4, count = 16; bit < 8; ++bit, count /= 2) {
+            const __m256i select = _mm256_slli_epi16(x, 7 - bit);
+            for (int k = 0; k < count / 2; ++k)
+                level[k] = _mm256_blendv_epi8(level[2 * k], level[2 * k + 1], select);
+        }
+        return level[0];
+    }
+};
+
+template <class PixelFn>
+concept HasPlanarForm = requires(const PixelFn fn, Planes& planes, const Byte* in) { fn.Planar(planes, in); };
+
+template <class PixelFn>
+PIXEL_V3 void PlanarRow(const Byte* in, Byte* out, int width, const PixelFn& fn) {
+    int x = 0;
+    for (; x + kPlanarPixels <= width; x += kPlanarPixels) {
+        Planes planes = Split(in + 3 * x);
+        fn.Planar(planes, in + 3 * x);
+        Join(out + 3 * x, planes);
+    }
+    for (; x < width; ++x) fn(in + 3 * x, out + 3 * x);
+}
+
+// rowFn is taken by value everywhere: a copy that no pointer reaches lets the compiler keep its values in
+// registers while the loops store bytes, which might otherwise alias it.
 template <class RowFn>
-void ForRows(TBitmap& picture, int first, int last, TProgressSink& progress, RowFn rowFn) {
+void RowLoop(TBitmap& picture, int first, int last, TProgressSink& progress, RowFn rowFn) {
     const int width = picture.Width();
     progress.SetMax(IntMax(0, last));
     for (int y = first; y <= last; ++y) {
@@ -50,33 +236,109 @@ void ForRows(TBitmap& picture, int first, int last, TProgressSink& progress, Row
     }
 }
 
+template <class RowFn>
+PIXEL_LOOP_BASELINE void RowLoopBaseline(TBitmap& picture, int first, int last, TProgressSink& progress,
+                                         RowFn rowFn) {
+    RowLoop(picture, first, last, progress, rowFn);
+}
+
+template <class RowFn>
+PIXEL_LOOP_V3 void RowLoopV3(TBitmap& picture, int first, int last, TProgressSink& progress, RowFn rowFn) {
+    RowLoop(picture, first, last, progress, rowFn);
+}
+
+// Runs rowFn(y, row, width) on rows first..last (inclusive) of the picture in place, reporting each finished
+// row. The maximum never drops below 0, so a picture too small for the row range still ends normally.
+template <class RowFn>
+void ForRows(TBitmap& picture, int first, int last, TProgressSink& progress, RowFn rowFn) {
+    if (UseV3())
+        RowLoopV3(picture, first, last, progress, rowFn);
+    else
+        RowLoopBaseline(picture, first, last, progress, rowFn);
+}
+
 // Every row, every pixel: pixelFn(in, out) with in and out the same pixel's 3 bytes.
 template <class PixelFn>
 void ForPixels(TBitmap& picture, TProgressSink& progress, PixelFn pixelFn) {
-    ForRows(picture, 0, picture.Height() - 1, progress, [&](int, Byte* row, int width) {
-        for (int x = 0; x < width; ++x) pixelFn(row + 3 * x, row + 3 * x);
+    if constexpr (HasPlanarForm<PixelFn>)
+        if (UseV3()) {
+            ForRows(picture, 0, picture.Height() - 1, progress, [pixelFn](int, Byte* row, int width) {
+                PlanarRow(row, row, width, pixelFn);
+            });
+            return;
+        }
+    ForRows(picture, 0, picture.Height() - 1, progress, [pixelFn](int, Byte* row, int width) {
+        const PixelFn fn = pixelFn;
+        for (int x = 0; x < width; ++x) fn(row + 3 * x, row + 3 * x);
     });
+}
+
+template <class ByteFn>
+concept HasVectorForm = requires(const ByteFn fn, __m256i bytes) { fn.Vector(bytes); };
+
+// 32 bytes at a time by the function's vector form, the rest of the row byte by byte.
+template <class ByteFn>
+PIXEL_V3 void VectorChannelRow(Byte* row, int n, const ByteFn& fn) {
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), fn.Vector(bytes));
+    }
+    for (; i < n; ++i) row[i] = Byte(fn(row[i]));
 }
 
 // Every channel byte of every pixel (the padding at the end of a row is left alone).
 template <class ByteFn>
 void ForChannels(TBitmap& picture, TProgressSink& progress, ByteFn byteFn) {
-    ForRows(picture, 0, picture.Height() - 1, progress, [&](int, Byte* row, int width) {
+    if constexpr (HasVectorForm<ByteFn>)
+        if (UseV3()) {
+            ForRows(picture, 0, picture.Height() - 1, progress, [byteFn](int, Byte* row, int width) {
+                VectorChannelRow(row, 3 * width, byteFn);
+            });
+            return;
+        }
+    ForRows(picture, 0, picture.Height() - 1, progress, [byteFn](int, Byte* row, int width) {
+        const ByteFn fn = byteFn;
         const int n = 3 * width;
-        for (int i = 0; i < n; ++i) row[i] = Byte(byteFn(row[i]));
+        for (int i = 0; i < n; ++i) row[i] = Byte(fn(row[i]));
     });
 }
 
-// Preview form: source pixels into the same place in destination, over the area both bitmaps have.
 template <class PixelFn>
-void ForPreviewPixels(const TBitmap& source, TBitmap& destination, PixelFn pixelFn) {
+void PreviewLoop(const TBitmap& source, TBitmap& destination, const PixelFn fn) {
     const int width = IntMin(source.Width(), destination.Width());
     const int height = IntMin(source.Height(), destination.Height());
     for (int y = 0; y < height; ++y) {
         const Byte* in = source.ScanLine(y);
         Byte* out = destination.ScanLine(y);
-        for (int x = 0; x < width; ++x) pixelFn(in + 3 * x, out + 3 * x);
+        for (int x = 0; x < width; ++x) fn(in + 3 * x, out + 3 * x);
     }
+}
+
+template <class PixelFn>
+PIXEL_LOOP_BASELINE void PreviewLoopBaseline(const TBitmap& source, TBitmap& destination, PixelFn pixelFn) {
+    PreviewLoop(source, destination, pixelFn);
+}
+
+template <class PixelFn>
+PIXEL_LOOP_V3 void PreviewLoopV3(const TBitmap& source, TBitmap& destination, PixelFn pixelFn) {
+    PreviewLoop(source, destination, pixelFn);
+}
+
+// Preview form: source pixels into the same place in destination, over the area both bitmaps have.
+template <class PixelFn>
+void ForPreviewPixels(const TBitmap& source, TBitmap& destination, PixelFn pixelFn) {
+    if constexpr (HasPlanarForm<PixelFn>)
+        if (UseV3()) {
+            const int width = IntMin(source.Width(), destination.Width());
+            const int height = IntMin(source.Height(), destination.Height());
+            for (int y = 0; y < height; ++y) PlanarRow(source.ScanLine(y), destination.ScanLine(y), width, pixelFn);
+            return;
+        }
+    if (UseV3())
+        PreviewLoopV3(source, destination, pixelFn);
+    else
+        PreviewLoopBaseline(source, destination, pixelFn);
 }
 
 struct OffsetPixel {
@@ -90,9 +352,10 @@ struct OffsetPixel {
 };
 
 // The two tables of the saturation change: S scales a channel, Q gives the grey part for a channel sum.
-class SaturationPixel {
+// Used by the baseline loops, and for amounts outside 0..511 (which the track bar never gives).
+class SaturationTablePixel {
 public:
-    explicit SaturationPixel(int amount) {
+    explicit SaturationTablePixel(int amount) {
         for (int i = 0; i < 256; ++i) scale_[i] = std::uint16_t((i * amount) >> 8);
         for (int k = 0; k < 768; ++k) grey_[k] = k / 3 - scale_[k / 3];
     }
@@ -111,7 +374,56 @@ private:
     std::int32_t grey_[768];
 };
 
+// The same results computed in 16-bit lanes, for amounts 0..511 (the track bar's range): with
+// amount = 256 h + l, (c * amount) >> 8 = h c + (c * 256 l) >> 16, the high half of a 16-bit product.
+class SaturationPixel {
+public:
+    explicit SaturationPixel(int amount)
+        : highMask_(amount >= 256 ? 0xFFFF : 0), low_(std::uint16_t((amount & 255) << 8)) {}
+    static bool Handles(int amount) { return amount >= 0 && amount < 512; }
+    PIXEL_V3 void Planar(Planes& p, const Byte*) const {
+        const Wide b = Widen(p.b), g = Widen(p.g), r = Widen(p.r);
+        const Wide grey = ThirdOfSum(b, g, r);
+        const __m256i mask = _mm256_set1_epi16(short(highMask_)), low = _mm256_set1_epi16(short(low_));
+        const auto scale = [&](__m256i c) PIXEL_V3 {
+            return _mm256_add_epi16(_mm256_and_si256(c, mask), _mm256_mulhi_epu16(c, low));
+        };
+        const __m256i qLow = _mm256_sub_epi16(grey.low, scale(grey.low));
+        const __m256i qHigh = _mm256_sub_epi16(grey.high, scale(grey.high));
+        // Narrow clamps the signed sums to 0..255.
+        const auto channel = [&](const Wide& c) PIXEL_V3 {
+            return Narrow({_mm256_add_epi16(qLow, scale(c.low)), _mm256_add_epi16(qHigh, scale(c.high))});
+        };
+        p.b = channel(b);
+        p.g = channel(g);
+        p.r = channel(r);
+    }
+    void operator()(const Byte* in, Byte* out) const {
+        const std::uint16_t r = in[kRed], g = in[kGreen], b = in[kBlue];
+        const std::uint16_t grey = std::uint16_t(std::uint16_t(r + g + b) / 3);
+        const std::int16_t q = std::int16_t(grey - Scale(grey));
+        out[kRed] = Clamp16(std::int16_t(q + Scale(r)));
+        out[kGreen] = Clamp16(std::int16_t(q + Scale(g)));
+        out[kBlue] = Clamp16(std::int16_t(q + Scale(b)));
+    }
+
+private:
+    static std::uint16_t HighHalf(std::uint16_t a, std::uint16_t b) {
+        return std::uint16_t((std::uint32_t(a) * b) >> 16);
+    }
+    std::uint16_t Scale(std::uint16_t c) const { return std::uint16_t((c & highMask_) + HighHalf(c, low_)); }
+
+    std::uint16_t highMask_;
+    std::uint16_t low_;
+};
+
 }  // namespace
+
+TPixelCode PixelCode() { return ChosenPixelCode(); }
+
+void SetPixelCode(TPixelCode code) {
+    ChosenPixelCode() = code == TPixelCode::X86_64_V3 && ProcessorHasV3() ? code : TPixelCode::Baseline;
+}
 
 // ---- Colour adjustments ----
 
@@ -148,45 +460,107 @@ void ContrastChange(TBitmap& picture, int mode, TProgressSink& progress) {
         });
 }
 
+// Without the x86-64-v3 vector form the tables are the faster way.
 void SaturationChange(TBitmap& picture, int amount, TProgressSink& progress) {
-    const SaturationPixel pixel(amount);
     progress.SetPosition(0);
-    ForPixels(picture, progress, pixel);
+    if (UseV3() && SaturationPixel::Handles(amount))
+        ForPixels(picture, progress, SaturationPixel(amount));
+    else
+        ForPixels(picture, progress, SaturationTablePixel(amount));
 }
 
 void SaturationChangePreview(const TBitmap& source, TBitmap& destination, int amount) {
-    const SaturationPixel pixel(amount);
-    ForPreviewPixels(source, destination, pixel);
+    if (UseV3() && SaturationPixel::Handles(amount))
+        ForPreviewPixels(source, destination, SaturationPixel(amount));
+    else
+        ForPreviewPixels(source, destination, SaturationTablePixel(amount));
 }
 
-void GrayAverage(TBitmap& picture, TProgressSink& progress) {
-    ForPixels(picture, progress, [](const Byte* in, Byte* out) {
+namespace {
+
+struct AveragePixel {
+    void operator()(const Byte* in, Byte* out) const {
         const Byte g = Byte((in[kRed] + in[kGreen] + in[kBlue]) / 3);
         out[kRed] = out[kGreen] = out[kBlue] = g;
-    });
-}
+    }
+    PIXEL_V3 void Planar(Planes& p, const Byte*) const {
+        p.b = p.g = p.r = Narrow(ThirdOfSum(Widen(p.b), Widen(p.g), Widen(p.r)));
+    }
+};
+
+}  // namespace
+
+void GrayAverage(TBitmap& picture, TProgressSink& progress) { ForPixels(picture, progress, AveragePixel{}); }
 
 namespace {
 
 // R x 0.31 + G x 0.59 + B x 0.11 in extended precision, truncated. Where 31R + 59G + 11B is not a multiple
 // of 100 the sum lies at least 0.01 from an integer, far beyond the extended rounding error, so the integer
 // quotient is the same; only exact multiples depend on how the extended factors round.
-inline int WeightedGrey(int r, int g, int b) {
-    const int hundredths = 31 * r + 59 * g + 11 * b;
-    if (hundredths % 100 != 0) return hundredths / 100;
+int ExtendedWeightedGrey(int r, int g, int b) {
     const long double v = (r * 0.31L + g * 0.59L) + b * 0.11L;
     return static_cast<int>(v);
 }
 
-}  // namespace
+inline int WeightedGrey(int r, int g, int b) {
+    const int hundredths = 31 * r + 59 * g + 11 * b;
+    if (hundredths % 100 != 0) return hundredths / 100;
+    return ExtendedWeightedGrey(r, g, b);
+}
 
-void GrayWeightAverage(TBitmap& picture, TProgressSink& progress) {
-    ForPixels(picture, progress, [](const Byte* in, Byte* out) {
-        // The weights add up to 1.01: the brightest pixels stay white instead of wrapping to black.
+// Weighted sums (at most 25755) divided by 100: the high half of sum * 41944, shifted right by 6.
+constexpr unsigned kHundredthFactor = 41944;
+constexpr bool HundredthIsExact() {
+    for (unsigned h = 0; h <= 101 * 255; ++h)
+        if (((h * kHundredthFactor) >> 22) != h / 100) return false;
+    return true;
+}
+static_assert(HundredthIsExact());
+
+struct WeightedPixel {
+    // The weights add up to 1.01: the brightest pixels stay white instead of wrapping to black.
+    void operator()(const Byte* in, Byte* out) const {
         const Byte g = Byte(IntMin(255, WeightedGrey(in[kRed], in[kGreen], in[kBlue])));
         out[kRed] = out[kGreen] = out[kBlue] = g;
-    });
-}
+    }
+    // The integer quotient for all 32 pixels; the few whose sum is an exact multiple of 100 are then
+    // recomputed one by one in extended precision from their bytes in the row.
+    PIXEL_V3 void Planar(Planes& p, const Byte* in) const {
+        const Wide b = Widen(p.b), g = Widen(p.g), r = Widen(p.r);
+        __m256i exactLow, exactHigh;
+        const __m256i qLow = Quotient(b.low, g.low, r.low, exactLow);
+        const __m256i qHigh = Quotient(b.high, g.high, r.high, exactHigh);
+        __m256i grey = Narrow({qLow, qHigh});  // clamps 256 and 257 to 255
+        auto exact = unsigned(_mm256_movemask_epi8(_mm256_packs_epi16(exactLow, exactHigh)));
+        if (exact != 0) {
+            alignas(32) Byte values[kPlanarPixels];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(values), grey);
+            for (; exact != 0; exact &= exact - 1) {
+                const int x = __builtin_ctz(exact);
+                const Byte* pixel = in + 3 * x;
+                values[x] = Byte(IntMin(255, ExtendedWeightedGrey(pixel[kRed], pixel[kGreen], pixel[kBlue])));
+            }
+            grey = _mm256_load_si256(reinterpret_cast<const __m256i*>(values));
+        }
+        p.b = p.g = p.r = grey;
+    }
+
+private:
+    // (31 r + 59 g + 11 b) div 100 in 16-bit lanes, and which lanes divide exactly.
+    PIXEL_V3 static __m256i Quotient(__m256i b16, __m256i g16, __m256i r16, __m256i& exact) {
+        const __m256i h = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(r16, _mm256_set1_epi16(31)),
+                                                            _mm256_mullo_epi16(g16, _mm256_set1_epi16(59))),
+                                           _mm256_mullo_epi16(b16, _mm256_set1_epi16(11)));
+        const __m256i q =
+            _mm256_srli_epi16(_mm256_mulhi_epu16(h, _mm256_set1_epi16(short(kHundredthFactor))), 6);
+        exact = _mm256_cmpeq_epi16(_mm256_mullo_epi16(q, _mm256_set1_epi16(100)), h);
+        return q;
+    }
+};
+
+}  // namespace
+
+void GrayWeightAverage(TBitmap& picture, TProgressSink& progress) { ForPixels(picture, progress, WeightedPixel{}); }
 
 // ---- Pixel filters ----
 
@@ -222,20 +596,162 @@ void EffectEngrave(TBitmap& picture, TProgressSink& progress) {
     LowerRightFilter(picture, progress, [](int c, int lowerRight) { return lowerRight - c + 128; });
 }
 
-void EffectBlur(TBitmap& picture, TProgressSink& progress) {
-    // In place, left to right and top down: the row above and the left neighbour already hold their
-    // blurred values when a pixel is summed.
-    const int last = picture.Height() - 2;
-    ForRows(picture, 1, last, progress, [&](int y, Byte* row, int width) {
-        const Byte* above = picture.ScanLine(y - 1);
-        const Byte* below = picture.ScanLine(y + 1);
-        const int end = 3 * (width - 1);
-        for (int i = 3; i < end; ++i) {
-            const unsigned sum = unsigned(above[i - 3]) + above[i] + above[i + 3] + row[i - 3] + row[i] +
-                                 row[i + 3] + below[i - 3] + below[i] + below[i + 3];
-            row[i] = Byte(sum / 9);
+namespace {
+
+// (s * 7282) >> 16 is s div 9 for every sum of nine channel values (0..2295): 7282 / 65536 exceeds 1/9 by
+// less than 1 / (9 * 2296) of the value, so no quotient reaches the next integer.
+constexpr unsigned kDivide9Factor = 7282;
+constexpr bool Divide9IsExact() {
+    for (unsigned s = 0; s <= 9 * 255; ++s)
+        if ((s * kDivide9Factor) >> 16 != s / 9) return false;
+    return true;
+}
+static_assert(Divide9IsExact());
+
+}  // namespace
+
+namespace {
+
+// Blur, in place, left to right and top down: the row above and the left neighbour already hold their
+// blurred values when a pixel is summed. Of the nine values only the left neighbour changes while a row
+// is worked on, so the other eight are summed for the whole row first (vector code), and a serial pass
+// adds the left neighbour's new value and divides by 9. That pass is a chain of dependent steps; it keeps
+// the three channels of a pixel in one vector register (four 16-bit lanes, the fourth unused) and writes
+// 16-bit results, which a last vector loop narrows into the row. Several rows are blurred side by side,
+// each a column behind the one above it, so that their chains run at once: a pixel needs the new values
+// of the row above only up to one column to its right.
+class BlurPass {
+public:
+    static constexpr int kRowsAtOnce = 4;
+
+    BlurPass(TBitmap& picture, TProgressSink& progress) : picture_(picture), progress_(progress) {
+        for (int r = 0; r < kRowsAtOnce; ++r) {
+            sums_[r].resize(size_t(3 * picture.Width() + 1));
+            out_[r].resize(size_t(3 * picture.Width() + 1));
         }
-    });
+    }
+
+    void Run() {
+        const int last = picture_.Height() - 2;
+        progress_.SetMax(IntMax(0, last));
+        for (int y = 1; y <= last;) {
+            const int rows = IntMin(kRowsAtOnce, last - y + 1);
+            RowsUpTo<kRowsAtOnce>(rows, y);
+            for (int r = 0; r < rows; ++r) progress_.SetPosition(y + r);
+            y += rows;
+        }
+    }
+
+private:
+    template <int N>
+    void RowsUpTo(int rows, int y) {
+        if constexpr (N > 1)
+            if (rows < N) return RowsUpTo<N - 1>(rows, y);
+        Rows<N>(y);
+    }
+
+    static __m128i LoadPixel(const std::uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+    static void StorePixel(std::uint16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+    static __m128i BytePixel(const Byte* p) { return _mm_setr_epi16(p[0], p[1], p[2], 0, 0, 0, 0, 0); }
+    // Sums of nine values (0..2295) divided by 9 as the high half of sum * 7282; the spare lane holds
+    // whatever it holds. The chain's own term is added with a different (saturating) addition, which keeps
+    // the compiler from putting it first in the sum and so lengthening the chain; real sums never saturate.
+    static __m128i Ninth(__m128i left, __m128i others) {
+        return _mm_mulhi_epu16(_mm_adds_epu16(left, others), _mm_set1_epi16(short(kDivide9Factor)));
+    }
+
+    // Rows y .. y + N - 1 (N at most kRowsAtOnce).
+    template <int N>
+    void Rows(int y) {
+        const int width = picture_.Width();
+        if (width < 3) return;
+        const int end = 3 * (width - 1);  // one past the last blurred channel: columns 1 .. W-2
+        Byte* row[N + 2];                  // the row above the group, the group, the row below it
+        for (int r = 0; r < N + 2; ++r) row[r] = picture_.ScanLine(y - 1 + r);
+
+        // The first row's eight values that do not change while it is blurred; the other rows' five from
+        // themselves and the row below (the three from the row above are its new values, added later).
+        {
+            const Byte* above = row[0];
+            const Byte* own = row[1];
+            const Byte* below = row[2];
+            std::uint16_t* sums = sums_[0].data();
+            for (int i = 3; i < end; ++i)
+                sums[i] = std::uint16_t(above[i - 3] + above[i] + above[i + 3] + own[i] + own[i + 3] +
+                                        below[i - 3] + below[i] + below[i + 3]);
+        }
+        for (int r = 1; r < N; ++r) {
+            const Byte* own = row[r + 1];
+            const Byte* below = row[r + 2];
+            std::uint16_t* sums = sums_[r].data();
+            for (int i = 3; i < end; ++i)
+                sums[i] = std::uint16_t(own[i] + own[i + 3] + below[i - 3] + below[i] + below[i + 3]);
+        }
+
+        // Plain pointers, which the compiler keeps in registers (the vectors' own might change, for all it
+        // knows, when the loop stores).
+        const std::uint16_t* sums[N];
+        std::uint16_t* out[N];
+        for (int r = 0; r < N; ++r) sums[r] = sums_[r].data(), out[r] = out_[r].data();
+        // Per row: its newest value (one column left of the next one to blur) and the one before it.
+        __m128i current[N], before[N];
+        for (int r = 0; r < N; ++r) current[r] = before[r] = BytePixel(row[r + 1]);
+        const int lastColumn = width - 2;
+        // Column c of the first row, c - 1 of the second, and so on. Near the ends of the rows some rows
+        // have not started yet or are done; a row that is done gives its right column to the row below.
+        const auto step = [&](int c, auto checked) {
+            __m128i aboveBefore = _mm_setzero_si128(), aboveCurrent = aboveBefore, aboveNew = aboveBefore;
+            for (int r = 0; r < N; ++r) {
+                const int column = c - r;
+                __m128i value;
+                if (checked && column < 1) break;
+                if (checked && column > lastColumn) {
+                    if (column > lastColumn + 1) continue;
+                    value = BytePixel(row[r + 1] + 3 * column);
+                } else {
+                    __m128i others = LoadPixel(sums[r] + 3 * column);
+                    if (r > 0)
+                        others = _mm_add_epi16(others,
+                                               _mm_add_epi16(_mm_add_epi16(aboveBefore, aboveCurrent), aboveNew));
+                    value = Ninth(current[r], others);
+                    StorePixel(out[r] + 3 * column, value);
+                }
+                aboveBefore = before[r];
+                aboveCurrent = current[r];
+                aboveNew = value;
+                before[r] = current[r];
+                current[r] = value;
+            }
+        };
+        const int lastStep = lastColumn + N - 1;
+        int c = 1;
+        for (; c <= IntMin(N - 1, lastStep); ++c) step(c, std::true_type());
+        for (; c <= lastColumn; ++c) step(c, std::false_type());
+        for (; c <= lastStep; ++c) step(c, std::true_type());
+
+        for (int r = 0; r < N; ++r) {
+            Byte* own = row[r + 1];
+            const std::uint16_t* values = out[r];
+            for (int i = 3; i < end; ++i) own[i] = Byte(values[i]);
+        }
+    }
+
+    TBitmap& picture_;
+    TProgressSink& progress_;
+    std::vector<std::uint16_t> sums_[kRowsAtOnce], out_[kRowsAtOnce];
+};
+
+PIXEL_LOOP_BASELINE void BlurBaseline(BlurPass& pass) { pass.Run(); }
+PIXEL_LOOP_V3 void BlurV3(BlurPass& pass) { pass.Run(); }
+
+}  // namespace
+
+void EffectBlur(TBitmap& picture, TProgressSink& progress) {
+    BlurPass pass(picture, progress);
+    if (UseV3())
+        BlurV3(pass);
+    else
+        BlurBaseline(pass);
 }
 
 void EffectSharpen(TBitmap& picture, TProgressSink& progress) {
@@ -250,99 +766,210 @@ void EffectSharpen(TBitmap& picture, TProgressSink& progress) {
     });
 }
 
-void EffectPurple(TBitmap& picture, TProgressSink& progress) {
-    ForPixels(picture, progress, [](const Byte* in, Byte* out) {
+namespace {
+
+struct PurplePixel {
+    void operator()(const Byte* in, Byte* out) const {
         const int r = in[kRed], g = in[kGreen], b = in[kBlue];
         const int newRed = (r + g) / 2;
         out[kRed] = Byte(newRed);
         out[kGreen] = Byte((g + b) / 2);
         out[kBlue] = Byte((newRed + b) / 2);
-    });
-}
+    }
+    PIXEL_V3 void Planar(Planes& p, const Byte*) const {
+        const __m256i newRed = HalfSum(p.r, p.g);
+        p.g = HalfSum(p.g, p.b);
+        p.b = HalfSum(newRed, p.b);
+        p.r = newRed;
+    }
+};
 
-void EffectGhost(TBitmap& picture, TProgressSink& progress) {
-    ForPixels(picture, progress, [](const Byte* in, Byte* out) {
+struct GhostPixel {
+    void operator()(const Byte* in, Byte* out) const {
         const int r = in[kRed], g = in[kGreen], b = in[kBlue];
         out[kGreen] = Byte((r + g) / 2);
         out[kBlue] = Byte((r + b) / 2);
-    });
-}
+    }
+    PIXEL_V3 void Planar(Planes& p, const Byte*) const {
+        p.g = HalfSum(p.r, p.g);
+        p.b = HalfSum(p.r, p.b);
+    }
+};
+
+}  // namespace
+
+void EffectPurple(TBitmap& picture, TProgressSink& progress) { ForPixels(picture, progress, PurplePixel{}); }
+
+void EffectGhost(TBitmap& picture, TProgressSink& progress) { ForPixels(picture, progress, GhostPixel{}); }
 
 // ---- Numbered effects ----
 
 namespace {
 
-// Channel-value tables of the effects that take a channel as an angle in radians.
-// The arctan products take two channels; their 64 KB table costs less than a quarter of a megapixel.
-struct EffectTables {
-    std::vector<Byte> arctanProduct;  // [a * 256 + c] = T(2 * arctan(a) * c)
-    Byte sineScaled[256];             // T(sin(v) * v)
-    Byte sineShifted[256];            // (v + T(|sin(v) * 64|)) mod 256
-    explicit EffectTables(bool withArctan) {
-        for (int v = 0; v < 256; ++v) {
-            const long double x = v;
-            sineScaled[v] = TruncByte(sinl(x) * x);
-            sineShifted[v] = Byte(v + TruncByte(fabsl(sinl(x) * 64)));
-        }
-        if (!withArctan) return;
-        arctanProduct.resize(256 * 256);
-        for (int a = 0; a < 256; ++a) {
-            const long double factor = 2 * atanl(static_cast<long double>(a));
-            for (int c = 0; c < 256; ++c) arctanProduct[size_t(a * 256 + c)] = TruncByte(factor * c);
-        }
+// A channel-value table: effects 6 and 10 replace every channel by its entry.
+struct ChannelTable {
+    Byte values[256];
+    VectorByteTable vector;
+    template <class Fn>
+    explicit ChannelTable(Fn fn) : values{}, vector((Fill(values, fn), values)) {}
+    template <class Fn>
+    static void Fill(Byte* values, Fn fn) {
+        for (int v = 0; v < 256; ++v) values[v] = fn(static_cast<long double>(v));
     }
-    Byte ArctanProduct(Byte a, Byte c) const { return arctanProduct[size_t(a) * 256 + c]; }
 };
 
-// One numbered effect on one pixel; each step stores at once, so later steps read the new values.
+// The table applied to every byte of a row, 32 bytes at a time on x86-64-v3.
+struct ChannelLookup {
+    const ChannelTable* table;
+    Byte operator()(Byte c) const { return table->values[c]; }
+    PIXEL_V3 __m256i Vector(__m256i bytes) const { return table->vector.Apply(bytes); }
+};
+
+// The table applied pixel by pixel, which the baseline loops do faster than byte by byte.
+struct ChannelLookupPixel {
+    const Byte* values;
+    void operator()(const Byte* in, Byte* out) const {
+        out[kBlue] = values[in[kBlue]];
+        out[kGreen] = values[in[kGreen]];
+        out[kRed] = values[in[kRed]];
+    }
+};
+
+// The tables are built once per process, on first use, and never changed.
+const ChannelTable& SineScaled() {  // T(sin(v) * v)
+    static const ChannelTable table([](long double v) { return TruncByte(sinl(v) * v); });
+    return table;
+}
+
+const ChannelTable& SineShifted() {  // (v + T(|sin(v) * 64|)) mod 256
+    static const ChannelTable table([](long double v) { return Byte(int(v) + TruncByte(fabsl(sinl(v) * 64))); });
+    return table;
+}
+
+// [a * 256 + c] = T(2 * arctan(a) * c), for the effects that scale one channel by another's arctan. The 3
+// bytes after the end are spare room for the vector loops' 4-byte gathers.
+struct ArctanTable {
+    std::vector<Byte> product = std::vector<Byte>(256 * 256 + 3);
+    ArctanTable() {
+        for (int a = 0; a < 256; ++a) {
+            const long double factor = 2 * atanl(static_cast<long double>(a));
+            for (int c = 0; c < 256; ++c) product[size_t(a * 256 + c)] = TruncByte(factor * c);
+        }
+    }
+};
+
+const ArctanTable& Arctans() {
+    static const ArctanTable table;
+    return table;
+}
+
+// One numbered effect on one pixel. Each step stores at once, so later steps read the new values: the
+// steps work on the pixel's three values in registers, and all three are stored at the end (a channel that
+// no step changes is stored as it was, which lets the vector loops write whole pixels).
 template <unsigned Index>
 struct NumberedPixel {
-    const EffectTables& t;
-    void operator()(const Byte*, Byte* p) const {
-        Byte& R = p[kRed];
-        Byte& G = p[kGreen];
-        Byte& B = p[kBlue];
+    const Byte* arctan;  // ArctanTable::product, for effects 0, 4 and 5
+
+    PIXEL_V3 void Planar(Planes& p, const Byte*) const {
+        __m256i& R = p.r;
+        __m256i& G = p.g;
+        __m256i& B = p.b;
         if constexpr (Index == 0) {
-            G = Byte((R + G) / 2);
+            G = HalfSum(R, G);
             R = G;
-            B = t.ArctanProduct(G, B);
+            B = Lookup2(arctan, G, B);
         } else if constexpr (Index == 1) {
-            G = Byte((R + G) / 2);
+            G = HalfSum(R, G);
             R = G;
         } else if constexpr (Index == 2) {
-            R = Byte((R + B) / 2);
+            R = HalfSum(R, B);
             B = R;
         } else if constexpr (Index == 3) {
-            G = Byte((G + B) / 2);
+            G = HalfSum(G, B);
             B = G;
         } else if constexpr (Index == 4) {
-            G = Byte((G + B) / 2);
+            G = HalfSum(G, B);
             B = G;
-            R = t.ArctanProduct(G, R);
+            R = Lookup2(arctan, G, R);
         } else if constexpr (Index == 5) {
-            B = Byte((B + R) / 2);
+            B = HalfSum(B, R);
             R = B;
-            G = t.ArctanProduct(R, G);
-        } else if constexpr (Index == 6) {
-            B = t.sineScaled[B];
-            R = t.sineScaled[R];
-            G = t.sineScaled[G];
+            G = Lookup2(arctan, R, G);
         } else if constexpr (Index == 7) {
-            const int s = (R + G + B) / 12;
-            B = Byte(G + s + 1);
-            R = Byte(B + s + 1);
-            G = Byte(R + s + 1);
+            // s + 1 (at most 64) as bytes; the byte additions wrap at 256.
+            const Wide s = ThirdOfSum(Widen(B), Widen(G), Widen(R));
+            const __m256i one = _mm256_set1_epi16(1);
+            const __m256i step = Narrow({_mm256_add_epi16(_mm256_srli_epi16(s.low, 2), one),
+                                         _mm256_add_epi16(_mm256_srli_epi16(s.high, 2), one)});
+            B = _mm256_add_epi8(G, step);
+            R = _mm256_add_epi8(B, step);
+            G = _mm256_add_epi8(R, step);
         } else if constexpr (Index == 8) {
-            R = Byte(R / 2);
-            B = Byte(G / 2);
+            R = HalveBytes(R);
+            B = HalveBytes(G);
             G = R;
         } else if constexpr (Index == 9) {
-            B = Byte(G / 2);
-            G = Byte(R / 2);
-        } else if constexpr (Index == 10) {
-            R = t.sineShifted[R];
-            G = t.sineShifted[G];
-            B = t.sineShifted[B];
+            B = HalveBytes(G);
+            G = HalveBytes(R);
+        } else if constexpr (Index == 11) {
+            B = G;
+            G = R;
+        } else if constexpr (Index == 12) {
+            R = G;
+            G = B;
+        } else if constexpr (Index == 13) {
+            G = R;
+            R = B;
+        } else if constexpr (Index == 14 || Index == 15) {
+            B = R;
+        } else if constexpr (Index == 16) {
+            G = R;
+        } else if constexpr (Index == 17) {
+            R = G;
+        } else if constexpr (Index == 18) {
+            B = G;
+        } else if constexpr (Index == 19) {
+            R = B;
+        } else if constexpr (Index == 20) {
+            G = B;
+        }
+    }
+
+    void operator()(const Byte* in, Byte* out) const {
+        unsigned R = in[kRed], G = in[kGreen], B = in[kBlue];
+        if constexpr (Index == 0) {
+            G = (R + G) / 2;
+            R = G;
+            B = arctan[G * 256 + B];
+        } else if constexpr (Index == 1) {
+            G = (R + G) / 2;
+            R = G;
+        } else if constexpr (Index == 2) {
+            R = (R + B) / 2;
+            B = R;
+        } else if constexpr (Index == 3) {
+            G = (G + B) / 2;
+            B = G;
+        } else if constexpr (Index == 4) {
+            G = (G + B) / 2;
+            B = G;
+            R = arctan[G * 256 + R];
+        } else if constexpr (Index == 5) {
+            B = (B + R) / 2;
+            R = B;
+            G = arctan[R * 256 + G];
+        } else if constexpr (Index == 7) {
+            const unsigned s = (R + G + B) / 12;
+            B = (G + s + 1) & 0xFF;
+            R = (B + s + 1) & 0xFF;
+            G = (R + s + 1) & 0xFF;
+        } else if constexpr (Index == 8) {
+            R = R / 2;
+            B = G / 2;
+            G = R;
+        } else if constexpr (Index == 9) {
+            B = G / 2;
+            G = R / 2;
         } else if constexpr (Index == 11) {
             B = G;
             G = R;
@@ -368,19 +995,31 @@ struct NumberedPixel {
         } else if constexpr (Index == 20) {
             G = B;
         }
+        out[kRed] = Byte(R);
+        out[kGreen] = Byte(G);
+        out[kBlue] = Byte(B);
     }
 };
 
 constexpr unsigned kNumberedEffects = 21;
 
 template <unsigned Index>
-bool RunNumbered(unsigned index, TBitmap& picture, TProgressSink& progress, const EffectTables& tables) {
+bool RunNumbered(unsigned index, TBitmap& picture, TProgressSink& progress) {
     if constexpr (Index < kNumberedEffects) {
-        if (index == Index) {
-            ForPixels(picture, progress, NumberedPixel<Index>{tables});
-            return true;
-        }
-        return RunNumbered<Index + 1>(index, picture, progress, tables);
+        if (index != Index) return RunNumbered<Index + 1>(index, picture, progress);
+        // Effects 6 and 10 change each channel by a table of its own value only, so the order of the
+        // channels within a pixel does not matter and the table is applied to every byte of the row.
+        if constexpr (Index == 6 || Index == 10) {
+            const ChannelTable& table = Index == 6 ? SineScaled() : SineShifted();
+            if (UseV3())
+                ForChannels(picture, progress, ChannelLookup{&table});
+            else
+                ForPixels(picture, progress, ChannelLookupPixel{table.values});
+        } else
+            ForPixels(picture, progress, NumberedPixel<Index>{Index == 0 || Index == 4 || Index == 5
+                                                                   ? Arctans().product.data()
+                                                                   : nullptr});
+        return true;
     } else {
         return false;
     }
@@ -389,7 +1028,6 @@ bool RunNumbered(unsigned index, TBitmap& picture, TProgressSink& progress, cons
 }  // namespace
 
 void OtherEffect(TBitmap& picture, std::uint32_t index, TProgressSink& progress) {
-    const EffectTables tables(index == 0 || index == 4 || index == 5);
-    if (!RunNumbered<0>(index, picture, progress, tables))
+    if (!RunNumbered<0>(index, picture, progress))
         ForRows(picture, 0, picture.Height() - 1, progress, [](int, Byte*, int) {});
 }
