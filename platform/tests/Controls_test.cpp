@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 #include "StatusBar.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
@@ -85,6 +86,19 @@ TEST(StatusBar, PanelsKeepTheirTexts) {
     bar.SetPanelText(5, QStringLiteral("ignored"));
     EXPECT_EQ(bar.PanelText(0), "");
     EXPECT_EQ(bar.PanelText(1), "x.jpg");
+}
+
+TEST(Form, ShowingAVisibleFormBringsItToTheFront) {
+    TForm behind;
+    TForm front;
+    behind.show();
+    front.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&front));
+    front.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+    behind.show();  // already visible: updated windows are shown again this way
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&behind));
+    EXPECT_EQ(QApplication::activeWindow(), &behind);
 }
 
 TEST(ApplicationGuard, ExceptionFromAHandlerBecomesTheDefaultErrorBox) {
