@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QVBoxLayout>
 
 using namespace platform;
 
@@ -167,7 +168,13 @@ void TFormBrowse::CreateControls() {
     Panel1 = new QFrame(ScrollBox1);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Image1 = new TImage(Panel1);
+    // The panel's client area lies inside its border and clips the picture, so a picture as large as the
+    // whole panel leaves the border visible.
+    auto* panelClient = new QWidget(Panel1);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(panelClient);
+    Image1 = new TImage(panelClient);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->SetAutoSize(true);
     Image1->SetStretch(true);

@@ -2,6 +2,7 @@
 
 #include "AlignLayout.h"
 #include "Dialogs.h"
+#include "Exceptions.h"
 #include "FileSystem.h"
 #include "Graphics.h"
 #include "Icons.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <new>
 
 using namespace platform;
 
@@ -39,23 +41,31 @@ TFormExtractIco::TFormExtractIco(QWidget* parent) : TForm(parent) {
 }
 
 void TFormExtractIco::LoadIcons(const QString& FileName, TProgressSink& Bar) {
-    const TIconFile file(FileName);
-    const int n = file.Count();
-    ListView1->Clear();
-    ImageList1->Clear();
-    TBitmap work(kIconSize, kIconSize);
-    Bar.SetVisible(true);
-    Bar.SetMax(n);
-    for (int i = 0; i < n; ++i) {
-        const TIcon icon = file.Icon(i);
-        work.Canvas().Brush.Color = clWhite;
-        work.Canvas().FillRect(QRect(0, 0, kIconSize, kIconSize));
-        DrawIcon(work, 0, 0, icon);
-        ImageList1->Add(work);
-        ListView1->AddItem(QString::number(i), i);
-        Bar.SetPosition(i);
+    try {
+        const TIconFile file(FileName);
+        const int n = file.Count();
+        ListView1->Clear();
+        ImageList1->Clear();
+        TBitmap work(kIconSize, kIconSize);
+        Bar.SetVisible(true);
+        Bar.SetMax(n);
+        for (int i = 0; i < n; ++i) {
+            const TIcon icon = file.Icon(i);
+            work.Canvas().Brush.Color = clWhite;
+            work.Canvas().FillRect(QRect(0, 0, kIconSize, kIconSize));
+            DrawIcon(work, 0, 0, icon);
+            ImageList1->Add(work);
+            ListView1->AddItem(QString::number(i), i);
+            Bar.SetPosition(i);
+        }
+        Bar.SetVisible(false);
+    } catch (const std::bad_alloc&) {
+        // A file with more icons than memory: what was loaded goes, so that the error box has room to show.
+        ListView1->Clear();
+        ImageList1->Clear();
+        Bar.SetVisible(false);
+        throw OutOfMemory();
     }
-    Bar.SetVisible(false);
 }
 
 bool TFormExtractIco::eventFilter(QObject* watched, QEvent* event) {

@@ -78,6 +78,13 @@ TFormWebBrowser::TFormWebBrowser(QWidget* parent) : TForm(parent) {
     FormCreate();
 }
 
+TFormWebBrowser::~TFormWebBrowser() {
+    // The controls outlive the visit list while the window is taken apart, and the address box losing the
+    // focus then still signals: no handler may run on a half-destroyed window.
+    const QList<QObject*> children = findChildren<QObject*>();
+    for (QObject* child : children) child->disconnect(this);
+}
+
 void TFormWebBrowser::CreateImages() {
     NavigatorImages = new TImageList(30, 20, this);
     NavigatorImages->setObjectName(QStringLiteral("NavigatorImages"));
@@ -119,7 +126,12 @@ void TFormWebBrowser::CreateControls() {
     // Only navigations fill the drop-down list, never the combo box's own Enter handling.
     URLs->setInsertPolicy(QComboBox::NoInsert);
     URLs->setToolTip(QStringLiteral("URL"));
+    // The combo box is its line edit's focus proxy, so a key reaches either of them first, whichever Qt picks.
+    URLs->installEventFilter(this);
     URLs->lineEdit()->installEventFilter(this);
+    // The combo box takes a finished edit that names a listed address as a choice from its list, so leaving
+    // the box (or the window closing) would open that address: only Enter and a real choice open one.
+    disconnect(URLs->lineEdit(), &QLineEdit::editingFinished, nullptr, nullptr);
     addressLayout->addWidget(URLs, 1);
     bands->addWidget(addressBand);
     CoolBar1->resize(width(), CoolBar1->sizeHint().height());
@@ -309,10 +321,10 @@ void TFormWebBrowser::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFormWebBrowser::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == URLs->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == URLs || watched == URLs->lineEdit()) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         URLsKeyDown(key);
-        // The combo box would take Enter as a choice from its list and open the address again.
+        // Enter ends here: the line edit leaves it unused, and it would come back to the combo box's filter.
         if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
     }
     return TForm::eventFilter(watched, event);

@@ -18,6 +18,7 @@ class TFormWebBrowser : public platform::TForm {
     Q_OBJECT
 public:
     explicit TFormWebBrowser(QWidget* parent = nullptr);
+    ~TFormWebBrowser() override;
 
     // The private message the window posts to itself to open its start page once the message loop runs.
     static constexpr int WM_LOADREADME = 0x1400;

@@ -36,6 +36,7 @@ PLATFORM_EXCEPTION(EOleSysError, Exception)
 PLATFORM_EXCEPTION(EInvalidGraphic, Exception)
 PLATFORM_EXCEPTION(EInvalidGraphicOperation, Exception)
 PLATFORM_EXCEPTION(EOutOfResources, Exception)
+PLATFORM_EXCEPTION(EOutOfMemory, Exception)
 PLATFORM_EXCEPTION(EConvertError, Exception)
 PLATFORM_EXCEPTION(ERegistryException, Exception)
 
@@ -46,6 +47,7 @@ inline EFOpenError CannotOpenFile(const QString& path) { return EFOpenError(QStr
 inline EFCreateError CannotCreateFile(const QString& path) { return EFCreateError(QStringLiteral("Cannot create file %1").arg(path)); }
 inline EWriteError StreamWriteError() { return EWriteError(QStringLiteral("Stream write error")); }
 inline EReadError StreamReadError() { return EReadError(QStringLiteral("Stream read error")); }
+inline EOutOfMemory OutOfMemory() { return EOutOfMemory(QStringLiteral("Out of memory")); }
 inline EStringListError ListIndexError(int index) { return EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index)); }
 
 }  // namespace platform

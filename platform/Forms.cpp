@@ -17,6 +17,15 @@ TForm::~TForm() {
     if (!enabled_) qApp->removeEventFilter(&blocker_);
 }
 
+void TForm::setVisible(bool visible) {
+    const bool wasVisible = isVisible();
+    QWidget::setVisible(visible);
+    if (visible && wasVisible) {
+        raise();
+        activateWindow();
+    }
+}
+
 void TForm::SetMenu(QMenuBar* menu) { layout_->setMenuBar(menu); }
 
 void TForm::SetEnabled(bool enabled) {

@@ -23,6 +23,10 @@ public:
     void SetCaption(const QString& caption) { setWindowTitle(caption); }
     QString Caption() const { return windowTitle(); }
 
+    // Showing a form that is already visible brings it to the front and activates it, as the class
+    // library's Show does; Qt would leave it where it is.
+    void setVisible(bool visible) override;
+
     TAlignLayout& Layout() { return *layout_; }
     // Puts a main menu above the client area.
     void SetMenu(QMenuBar* menu);

@@ -19,8 +19,8 @@ constexpr quint32 kRtIcon = 3;
 constexpr quint32 kRtGroupIcon = 14;
 // Larger icon images than this are not icons anyone draws; refusing them bounds the memory a file can ask for.
 constexpr int kMaxIconImage = 1024;
-// A resource directory that lists more entries than this is damaged.
-constexpr quint32 kMaxEntries = 0x10000;
+// Icon groups are counted and numbered with 16 bits.
+constexpr size_t kMaxGroups = 0xFFFF;
 
 quint16 U16(const uchar* p) { return quint16(p[0] | (p[1] << 8)); }
 quint32 U32(const uchar* p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
@@ -230,8 +230,8 @@ void TPeIconReader::ReadResources(quint32 rootRva) {
         if (rva > 0xFFFFFFFFu) throw Malformed{};
         const uchar* head = Data(quint32(rva), 16);
         if (!head) throw Malformed{};
+        // The entries must all lie in the file before any of them is kept.
         const quint32 count = quint32(U16(head + 12)) + U16(head + 14);
-        if (count > kMaxEntries) throw Malformed{};
         const uchar* entries = Data(quint32(rva) + 16, count * 8);
         if (!entries) throw Malformed{};
         std::vector<Entry> list;
@@ -251,16 +251,20 @@ void TPeIconReader::ReadResources(quint32 rootRva) {
         if (!data) return Resource{named.name, 0, 0};
         return Resource{named.name, U32(data), U32(data + 4)};
     };
-    for (const Entry& type : directory(0)) {
-        if ((type.name & 0x80000000u) || !(type.target & 0x80000000u)) continue;
-        if (type.name != kRtGroupIcon && type.name != kRtIcon) continue;
-        for (const Entry& named : directory(type.target & 0x7FFFFFFFu)) {
-            if (type.name == kRtGroupIcon)
-                groups_.push_back(resource(named));
-            else if (!(named.name & 0x80000000u))
-                images_.push_back(resource(named));
-        }
+    // Each type is looked up once, at its first entry, as the system's resource lookup does: a file that
+    // lists a type again and again gets no more icons for it.
+    const std::vector<Entry> types = directory(0);
+    auto typeDirectory = [&](quint32 id) {
+        for (const Entry& type : types)
+            if (type.name == id) return (type.target & 0x80000000u) ? directory(type.target & 0x7FFFFFFFu) : std::vector<Entry>{};
+        return std::vector<Entry>{};
+    };
+    for (const Entry& named : typeDirectory(kRtGroupIcon)) {
+        if (groups_.size() == kMaxGroups) break;
+        groups_.push_back(resource(named));
     }
+    for (const Entry& named : typeDirectory(kRtIcon))
+        if (!(named.name & 0x80000000u)) images_.push_back(resource(named));
 }
 
 TIcon TPeIconReader::Icon(int index) const {

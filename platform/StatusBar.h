@@ -37,6 +37,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The bar paints its panels itself, so screen readers learn their texts from an accessible object per
+    // panel that this gives them.
+    friend class TStatusBarAccessible;
+    // What shows: the simple text as one panel, or every panel.
+    bool ShowsSimpleText() const { return SimplePanel || panels_.empty(); }
+    int ShownPanelCount() const { return ShowsSimpleText() ? 1 : PanelCount(); }
+    QString ShownPanelText(int index) const { return ShowsSimpleText() ? simpleText_ : PanelText(index); }
+    // The sunken frame of a shown panel in the bar's coordinates; empty for a hidden panel.
+    QRect ShownPanelRect(int index) const;
+    // Tells screen readers that a shown panel's text changed.
+    void NotifyTextChanged(int index);
+
     std::vector<TStatusPanel> panels_;
     QString simpleText_;
 };

@@ -24,12 +24,12 @@ QByteArray HtmlHeader(const QByteArray& title) {
            "<font color=#0000FF>";
 }
 
-// "作者：Lumora 开发组" in code page 936.
+// "作者：璐摩拉" in code page 936.
 const QByteArray kHtmlFooter =
     "</font>\r\n\r\n"
     "<HR><CENTER><I><p>Created by Velmont 1.0</p> \r\n"
-    "<p> \xD7\xF7\xD5\xDF\xA3\xBA" "Lumora \xBF\xAA\xB7\xA2\xD7\xE9</p>\r\n"
-    "<p> E-mail:team@example.com</p></CENTER></I>\r\n"
+    "<p> \xD7\xF7\xD5\xDF\xA3\xBA\xE8\xB4\xC4\xA6\xC0\xAD</p>\r\n"
+    "<p> E-mail:dev@example.com</p></CENTER></I>\r\n"
     "</BODY> </HTML>";
 
 QByteArray HtmlBody(std::string_view source) { return ConvertBody(TDocumentForm::Html, source); }

@@ -150,3 +150,19 @@ TEST_F(ExtractIcoWindow, ExistingFileIsOverwrittenOnlyAfterYes) {
     dialogs.Choose(dir.filePath("missing/x.ico"), 1);
     EXPECT_THROW(form->PopMenuSaveAsClick(), EFCreateError);
 }
+
+TEST_F(ExtractIcoWindow, LibraryListingTheIconGroupTypeOverAndOverGivesOneListOfItsGroups) {
+    // 4,096 type entries that each lead to the same 512 group names: read once, not 4,096 times.
+    PeBuilder crafted;
+    crafted.Icon({Quartered(kRed)}).Icon({Quartered(kGreen)});
+    crafted.groupTypeRepeats = 4096;
+    crafted.groupNameRepeats = 256;
+    const QString file = dir.filePath("crafted.dll");
+    WriteFileBytes(file, crafted.Build(true));
+    form->LoadIcons(file, bar);
+    EXPECT_EQ(form->ListView1->Count(), 512);
+    EXPECT_EQ(form->ImageList1->Count(), 512);
+    EXPECT_EQ(TileColour(511, 20, 20), QColor(Qt::green));
+    EXPECT_EQ(bar.Log.mid(0, 2), (QStringList{"visible 1", "max 512"}));
+    EXPECT_EQ(bar.Log.last(), "visible 0");
+}

@@ -4,6 +4,7 @@
 #include "UnitFormWebBrowser.h"
 #include "WebBrowser.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -180,4 +181,76 @@ TEST_F(WebBrowserWindow, AltArrowsReachTheFormOnlyOutsideTheAddressBoxAndThePage
     EXPECT_EQ(form->VisitPos(), 0);
     QTest::keyClick(form.get(), Qt::Key_Right, Qt::AltModifier);
     EXPECT_EQ(form->VisitPos(), 1);
+}
+
+TEST_F(WebBrowserWindow, EnterInTheAddressBoxOpensTheTypedAddressOnceWhereverTheKeyLands) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Open("/x/a.htm");
+    Open("/x/b.htm");
+    struct Case {
+        QString typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    // A new address, one listed in another letter case (the combo box would take it as a choice from its
+    // list), and the keypad's Enter.
+    const Case cases[] = {{"/x/c.htm", Qt::Key_Return, {}},
+                          {"/X/A.htm", Qt::Key_Return, {}},
+                          {"/x/b.htm", Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const Case& c : cases) {
+        QTest::mouseClick(form->URLs->lineEdit(), Qt::LeftButton);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == form->URLs || form->URLs->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        ASSERT_EQ(form->URLs->currentText(), c.typed);
+        const qsizetype before = browser->Navigations().size();
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        EXPECT_EQ(browser->Navigations().mid(before), QStringList{c.typed}) << c.typed.toStdString();
+        EXPECT_EQ(form->TypedAddresses().first(), c.typed);
+    }
+    // Leaving the box opens nothing more.
+    const qsizetype before = browser->Navigations().size();
+    form->WebBrowser1->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(browser->Navigations().size(), before);
+}
+
+TEST(WebBrowserWindowLifetime, DestroyingTheWindowWithTheAddressBoxFocusedRunsNoHandler) {
+    ProgramDir = QStringLiteral("/opt/lumora/");
+    struct FactoryReset {
+        ~FactoryReset() {
+            SetWebBrowserFactory({});
+            ProgramDir.clear();
+        }
+    } reset;
+    // What the window's control is asked to open is counted outside the window, which is gone at the end.
+    auto opened = std::make_shared<QStringList>();
+    SetWebBrowserFactory([opened](QWidget* parent) {
+        auto* control = new TRecordingWebBrowser(parent);
+        QObject::connect(control, &TWebBrowser::BeforeNavigate2, [opened](const QString& a) { opened->append(a); });
+        return control;
+    });
+    auto form = std::make_unique<TFormWebBrowser>();
+    QCoreApplication::sendPostedEvents(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->URLs->setEditText("/x/a.htm");
+    form->OpenAddress();
+    form->URLs->setEditText("/x/b.htm");
+    form->OpenAddress();
+    // Typed but not opened: an address of the list other than the current one, which losing the focus
+    // would take as a choice from the list.
+    QTest::mouseClick(form->URLs->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "/x/a.htm");
+    ASSERT_TRUE(form->URLs->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == form->URLs);
+    const qsizetype before = opened->size();
+    form.reset();
+    EXPECT_EQ(opened->size(), before);
 }

@@ -68,6 +68,26 @@ TEST_F(HandOver, PreviewFitsThePictureIntoThePane) {
     EXPECT_TRUE(messages.Shown().empty());
 }
 
+TEST_F(HandOver, PreviewAsLargeAsThePaneLeavesThePanelsBorderVisible) {
+    TBitmap picture(269, 206);
+    picture.Canvas().Brush.Color = clLime;
+    picture.Canvas().FillRect(QRect(0, 0, 269, 206));
+    picture.SaveToFile(Path("d.bmp"));
+    browse->OpenFolder(root);
+    SetPaneSize(269, 206);
+    Select(0);
+    ASSERT_EQ(browse->Image1->geometry(), QRect(0, 0, 269, 206));
+    const QImage shot = browse->Panel1->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(269, 206));
+    const QColor lime(0, 255, 0);
+    int covered = 0;
+    for (int x = 0; x < 269; ++x) covered += (shot.pixelColor(x, 0) == lime) + (shot.pixelColor(x, 205) == lime);
+    for (int y = 0; y < 206; ++y) covered += (shot.pixelColor(0, y) == lime) + (shot.pixelColor(268, y) == lime);
+    EXPECT_EQ(covered, 0) << "border pixels painted over by the picture";
+    EXPECT_EQ(shot.pixelColor(1, 1), lime);
+    EXPECT_EQ(shot.pixelColor(267, 204), lime);
+}
+
 TEST_F(HandOver, SelectionWritesTheStatusBar) {
     Bmp("a.bmp", 20, 10);
     Bmp("b.bmp", 30, 10);

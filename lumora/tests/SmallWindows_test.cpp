@@ -47,6 +47,10 @@ TEST_F(SmallWindows, ContactLinkLooksLikeALinkUnderTheMouseAndStartsTheMailProgr
     EXPECT_EQ(LinkLabel->text(), QStringLiteral("Author:") + QString::fromUtf8(kAuthorName) + "  E-mail:" +
                                      QString::fromUtf8(ContactMailAddress) + "   ");
     EXPECT_EQ(LinkLabel->pos(), QPoint(100, 230));
+    // The whole address shows inside the splash window; only the trailing blanks may run past its edge.
+    const int shown = LinkLabel->fontMetrics().horizontalAdvance(LinkLabel->text().trimmed());
+    EXPECT_LE(shown, LinkLabel->width());
+    EXPECT_LE(LinkLabel->x() + shown, FormFlash->Panel1->width()) << shown;
     const auto colour = [] { return LinkLabel->palette().color(QPalette::WindowText); };
     EXPECT_EQ(colour(), QColor(Qt::black));
 

@@ -7,6 +7,8 @@
 #include "QtPrinters.h"
 #include "StatusBar.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
@@ -85,6 +87,65 @@ TEST(StatusBar, PanelsKeepTheirTexts) {
     bar.SetPanelText(5, QStringLiteral("ignored"));
     EXPECT_EQ(bar.PanelText(0), "");
     EXPECT_EQ(bar.PanelText(1), "x.jpg");
+}
+
+TEST(StatusBar, ScreenReadersReadEachShownPanelsCurrentText) {
+    QWidget window;
+    window.resize(400, 40);
+    auto* bar = new TStatusBar(&window);
+    bar->setGeometry(0, 20, 400, 20);
+    bar->AddPanel(170, Qt::AlignHCenter);
+    bar->AddPanel(170);
+    bar->AddPanel(50);
+    auto* progress = new TProgressBar(bar);
+    bar->SetPanelText(0, QStringLiteral("当前文件夹共有图片：3张"));
+    bar->SetPanelText(2, QStringLiteral("山景.jpg"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::StatusBar);
+    ASSERT_EQ(access->childCount(), 4);  // the three panels, then the progress bar
+    auto name = [&](int i) { return access->child(i)->text(QAccessible::Name); };
+    EXPECT_EQ(name(0), "当前文件夹共有图片：3张");
+    EXPECT_EQ(name(1), "");
+    EXPECT_EQ(name(2), "山景.jpg");
+    EXPECT_EQ(access->child(3)->object(), progress);
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* panel = access->child(i);
+        EXPECT_EQ(panel->role(), QAccessible::StaticText);
+        EXPECT_EQ(panel->parent(), access);
+        EXPECT_EQ(access->indexOfChild(panel), i);
+        EXPECT_FALSE(panel->state().invisible);
+        EXPECT_EQ(access->childAt(panel->rect().center().x(), panel->rect().center().y()), panel);
+    }
+    EXPECT_EQ(access->child(1)->rect(), QRect(bar->mapToGlobal(QPoint(170, 2)), QSize(168, 17)));
+
+    // A new text is read at once.
+    bar->SetPanelText(1, QStringLiteral("修改时间:2003-07-11 10:20:30"));
+    EXPECT_EQ(name(1), "修改时间:2003-07-11 10:20:30");
+
+    // A panel of width 0 is not shown; a simple bar reads as its one text.
+    bar->SetPanelWidth(1, 0);
+    EXPECT_TRUE(access->child(1)->state().invisible);
+    bar->SimplePanel = true;
+    bar->SetSimpleText(QStringLiteral("就绪"));
+    ASSERT_EQ(access->childCount(), 2);
+    EXPECT_EQ(name(0), "就绪");
+}
+
+TEST(Form, ShowingAVisibleFormBringsItToTheFront) {
+    TForm behind;
+    TForm front;
+    behind.show();
+    front.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&front));
+    front.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+    behind.show();  // already visible: updated windows are shown again this way
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&behind));
+    EXPECT_EQ(QApplication::activeWindow(), &behind);
 }
 
 TEST(ApplicationGuard, ExceptionFromAHandlerBecomesTheDefaultErrorBox) {

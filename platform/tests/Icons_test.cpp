@@ -139,6 +139,23 @@ TEST(PeIcons, DamagedFilesGiveFewerOrEmptyIconsNeverACrash) {
     EXPECT_FALSE(IconOf(patched(256 + 4, put32(1000000)), 1).Empty()) << "one damaged icon spoils only itself";
 }
 
+TEST(PeIcons, RepeatedIconGroupTypesCountOnceAndGroupsStopAt65535) {
+    struct Case {
+        int typeRepeats, nameRepeats, count;
+    } cases[] = {{64, 1, 2}, {64, 64, 128}, {1, 40000, 65535}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typeRepeats << " type entries x " << c.nameRepeats);
+        PeBuilder pe;
+        pe.Icon({PeBuilder::Solid(32, 32, kRed)}).Icon({PeBuilder::Solid(32, 32, kGreen)});
+        pe.groupTypeRepeats = c.typeRepeats;
+        pe.groupNameRepeats = c.nameRepeats;
+        const QByteArray file = pe.Build(true);
+        ASSERT_EQ(CountOf(file), c.count);
+        // Copies of a name lead to the same group: red, green, red, ...
+        EXPECT_EQ(Tile(IconOf(file, c.count - 1)).Canvas().Pixel(5, 5), (c.count - 1) % 2 ? clLime : clRed);
+    }
+}
+
 TEST(PeIcons, MissingFilesAndFoldersHaveNoIcons) {
     QTemporaryDir dir;
     EXPECT_EQ(ExtractIconCount(dir.filePath("missing.exe")), 0);

@@ -86,22 +86,24 @@ public:
         for (const auto& g : groups_)
             for (const Image& i : g) images.push_back(&i);
         const int n = int(images.size()), g = int(groups_.size());
-        const int typeDirs = 16 + 2 * 8;
+        const int typeDirs = 16 + (1 + groupTypeRepeats) * 8;
         const int iconDir = typeDirs, groupDir = iconDir + 16 + 8 * n;
-        const int languages = groupDir + 16 + 8 * g;
+        const int languages = groupDir + 16 + 8 * g * groupNameRepeats;
         const int entries = languages + 24 * (n + g);
         int blobs = entries + 16 * (n + g);
         QByteArray rs;
         auto u16 = [&](int v) { rs.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
         auto u32 = [&](quint32 v) { u16(int(v & 0xFFFF)); u16(int(v >> 16)); };
-        auto dir = [&](int ids) { u32(0); u32(0); u16(0); u16(0); u16(0); u16(ids); };
-        dir(2);
+        // A directory header; beyond 65,535 entries the rest is counted as named ones.
+        auto dir = [&](int ids) { u32(0); u32(0); u16(0); u16(0); u16(std::max(0, ids - 0xFFFF)); u16(std::min(ids, 0xFFFF)); };
+        dir(1 + groupTypeRepeats);
         u32(3); u32(0x80000000u | quint32(iconDir));
-        u32(14); u32(0x80000000u | quint32(groupDir));
+        for (int r = 0; r < groupTypeRepeats; ++r) { u32(14); u32(0x80000000u | quint32(groupDir)); }
         dir(n);
         for (int i = 0; i < n; ++i) { u32(quint32(i + 1)); u32(0x80000000u | quint32(languages + 24 * i)); }
-        dir(g);
-        for (int i = 0; i < g; ++i) { u32(quint32(i + 1)); u32(0x80000000u | quint32(languages + 24 * (n + i))); }
+        dir(g * groupNameRepeats);
+        for (int r = 0; r < groupNameRepeats; ++r)
+            for (int i = 0; i < g; ++i) { u32(quint32(i + 1)); u32(0x80000000u | quint32(languages + 24 * (n + i))); }
         for (int i = 0; i < n + g; ++i) { dir(1); u32(0x409); u32(quint32(entries + 16 * i)); }
         std::vector<QByteArray> data;
         for (const Image* i : images) data.push_back(i->data);
@@ -151,6 +153,10 @@ public:
 
     // Changes the finished resource section before it is placed, to make damaged files.
     std::function<void(QByteArray&)> patch;
+    // Crafted files: how often the root lists the icon-group type, and how often the icon-group type lists
+    // each group (every copy leads to the same group).
+    int groupTypeRepeats = 1;
+    int groupNameRepeats = 1;
 
 private:
     std::vector<std::vector<Image>> groups_;
