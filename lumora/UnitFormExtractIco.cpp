@@ -41,6 +41,7 @@ TFormExtractIco::TFormExtractIco(QWidget* parent) : TForm(parent) {
 void TFormExtractIco::LoadIcons(const QString& FileName, TProgressSink& Bar) {
     const TIconFile file(FileName);
     const int n = file.Count();
+    const TListViewUpdate update(*ListView1);
     ListView1->Clear();
     ImageList1->Clear();
     TBitmap work(kIconSize, kIconSize);
