@@ -1,6 +1,7 @@
 #include "UnitFormExtractIco.h"
 
 #include "AlignLayout.h"
+#include "Application.h"
 #include "Dialogs.h"
 #include "FileSystem.h"
 #include "Graphics.h"
@@ -32,7 +33,7 @@ TFormExtractIco::TFormExtractIco(QWidget* parent) : TForm(parent) {
     PopMenuSaveAs = new TMenuItem(QStringLiteral("另存为"), PopupMenu1);
     PopMenuSaveAs->setObjectName(QStringLiteral("PopMenuSaveAs"));
     PopupMenu1->addAction(PopMenuSaveAs);
-    connect(PopMenuSaveAs, &TMenuItem::Click, this, [this] { PopMenuSaveAsClick(); });
+    Connect(PopMenuSaveAs, &TMenuItem::Click, this, [this] { PopMenuSaveAsClick(); });
 
     SaveDialog1.Filter = QStringLiteral("图标文件(*.ico)|*.ico");
     Layout().Realign();
@@ -67,7 +68,7 @@ bool TFormExtractIco::eventFilter(QObject* watched, QEvent* event) {
         QCoreApplication::sendEvent(ListView1->viewport(), event);
         ListView1->viewport()->installEventFilter(this);
         const QPoint at = mouse->position().toPoint();
-        ListView1MouseDown(mouse->button(), at.x(), at.y());
+        Guarded([&] { ListView1MouseDown(mouse->button(), at.x(), at.y()); });
         return true;
     }
     return TForm::eventFilter(watched, event);
