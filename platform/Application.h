@@ -76,24 +76,32 @@ bool Guarded(Fn&& fn) {
     return false;
 }
 
+namespace detail {
+// Calls a handler with the signal's arguments, or with none when it takes none.
+template <class Handler, class Receiver, class... Args>
+void CallHandler(const Handler& handler, Receiver* receiver, Args&&... args) {
+    if constexpr (std::is_member_function_pointer_v<Handler>) {
+        if constexpr (std::is_invocable_v<const Handler&, Receiver*, Args...>)
+            std::invoke(handler, receiver, std::forward<Args>(args)...);
+        else
+            std::invoke(handler, receiver);
+    } else if constexpr (std::is_invocable_v<const Handler&, Args...>) {
+        handler(std::forward<Args>(args)...);
+    } else {
+        handler();
+    }
+}
+}  // namespace detail
+
 // Connects a signal to a form's handler: an exception leaving the handler is reported by Guarded inside the
 // handler's own call, so that it never unwinds through Qt's signal and event frames. The handler is a callable
 // or a member function of receiver; it takes the signal's arguments or none.
 template <class Sender, class Signal, class Receiver, class Handler>
 QMetaObject::Connection Connect(Sender* sender, Signal signal, Receiver* receiver, Handler handler) {
-    return QObject::connect(sender, signal, receiver, [receiver, handler](auto&&... args) {
-        Guarded([&] {
-            if constexpr (std::is_member_function_pointer_v<Handler>) {
-                if constexpr (std::is_invocable_v<Handler, Receiver*, decltype(args)...>)
-                    std::invoke(handler, receiver, std::forward<decltype(args)>(args)...);
-                else
-                    std::invoke(handler, receiver);
-            } else if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>) {
-                handler(std::forward<decltype(args)>(args)...);
-            } else {
-                handler();
-            }
-        });
+    // The return type is given so that Qt, counting the arguments the lambda takes, never instantiates its body
+    // with fewer than the signal has.
+    return QObject::connect(sender, signal, receiver, [receiver, handler](auto&&... args) -> void {
+        Guarded([&] { detail::CallHandler(handler, receiver, std::forward<decltype(args)>(args)...); });
     });
 }
 
