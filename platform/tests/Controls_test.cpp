@@ -125,6 +125,21 @@ TEST(ApplicationGuard, ExceptionFromAHandlerBecomesTheDefaultErrorBoxInsideItsCa
     Application().Reset();
 }
 
+// A close query that fails shows its error and keeps the window open, as a refusal does.
+TEST(ApplicationGuard, CloseQueryThatFailsKeepsTheWindowOpen) {
+    struct Form : TForm {
+        bool CloseQuery() override { throw CannotOpenFile(QStringLiteral("/x/record.ini")); }
+    };
+    ScriptedMessages messages;
+    Form form;
+    form.show();
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].text, "Cannot open file /x/record.ini");
+    Application().Reset();
+}
+
 // Terminate before the message loop runs (a main form closed at start-up, a test's program) must not leave
 // a quit request behind that ends every later modal loop at once.
 TEST(ApplicationTerminate, OutsideTheMessageLoopLeavesLaterLoopsWorking) {
