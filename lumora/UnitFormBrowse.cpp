@@ -137,10 +137,10 @@ void TFormBrowse::CreateControls() {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(92, 2, 400, 22);
     Edit1->installEventFilter(this);
-    connect(ToolButtonFoldeTree, &QToolButton::clicked, this, [this] { ToolButtonFoldeTreeClick(); });
-    connect(ToolButtonFileArea, &QToolButton::clicked, this, [this] { ToolButtonFileAreaClick(); });
-    connect(ToolButtonPreArea, &QToolButton::clicked, this, [this] { ToolButtonPreAreaClick(); });
-    connect(ToolButton4, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
+    Connect(ToolButtonFoldeTree, &QToolButton::clicked, this, [this] { ToolButtonFoldeTreeClick(); });
+    Connect(ToolButtonFileArea, &QToolButton::clicked, this, [this] { ToolButtonFileAreaClick(); });
+    Connect(ToolButtonPreArea, &QToolButton::clicked, this, [this] { ToolButtonPreAreaClick(); });
+    Connect(ToolButton4, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
     Layout().AddControl(ToolBar1, TAlign::alTop);
 
     StatusBar1 = new TStatusBar(this);
@@ -204,15 +204,15 @@ void TFormBrowse::CreateControls() {
     QPalette pal = ListView1->palette();
     pal.setColor(QPalette::Base, ToQColor(clBtnFace));
     ListView1->setPalette(pal);
-    connect(ListView1, &TListView::Resized, this, [this] { ListView1Resize(); });
+    Connect(ListView1, &TListView::Resized, this, [this] { ListView1Resize(); });
     // A failing preview is reported where the selection changed, also when another window changed it.
-    connect(ListView1, &QListWidget::itemSelectionChanged, this, [this] { Guarded([this] { ListView1SelectItem(); }); });
+    Connect(ListView1, &QListWidget::itemSelectionChanged, this, [this] { ListView1SelectItem(); });
     ListView1->installEventFilter(this);
     ListView1->viewport()->installEventFilter(this);
     rightLayout->AddControl(ListView1, TAlign::alClient);
     Layout().AddControl(Panel2, TAlign::alClient);
 
-    connect(ShellTreeView1, &TShellTreeView::Change, this, [this] { ShellTreeView1Change(); });
+    Connect(ShellTreeView1, &TShellTreeView::Change, this, [this] { ShellTreeView1Change(); });
 }
 
 void TFormBrowse::CreateMenus() {
@@ -239,7 +239,7 @@ void TFormBrowse::CreateMenus() {
     MenuFileArea->setIcon(ImageList3->Icon(1));
     QMenu* plugins = MainMenu1->addMenu(QStringLiteral("插件"));
     plugins->setObjectName(QStringLiteral("MenuPlugIns"));
-    connect(plugins, &QMenu::aboutToShow, this, [this] { MenuPlugInsClick(); });
+    Connect(plugins, &QMenu::aboutToShow, this, [this] { MenuPlugInsClick(); });
     MenuCreateHTMLAlbum = item(plugins, QStringLiteral("HTML相册生成器"), "MenuCreateHTMLAlbum");
     MenuTintwork = item(plugins, QStringLiteral("图象编辑器"), "MenuTintwork");
     QMenu* settings = MainMenu1->addMenu(QStringLiteral("设置"));
@@ -254,20 +254,20 @@ void TFormBrowse::CreateMenus() {
     About1 = item(help, QStringLiteral("关于"), "About1");
     SetMenu(MainMenu1);
 
-    connect(Exit1, &TMenuItem::Click, this, [this] { Exit1Click(); });
-    connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
-    connect(MenuReturnViewMode, &TMenuItem::Click, this, [this] { MenuReturnViewModeClick(); });
-    connect(About1, &TMenuItem::Click, this, [this] { About1Click(); });
-    connect(MenuTintwork, &TMenuItem::Click, this, [this] { MenuTintworkClick(); });
-    connect(MenuCreateHTMLAlbum, &TMenuItem::Click, this, [this] { MenuCreateHTMLAlbumClick(); });
+    Connect(Exit1, &TMenuItem::Click, this, [this] { Exit1Click(); });
+    Connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
+    Connect(MenuReturnViewMode, &TMenuItem::Click, this, [this] { MenuReturnViewModeClick(); });
+    Connect(About1, &TMenuItem::Click, this, [this] { About1Click(); });
+    Connect(MenuTintwork, &TMenuItem::Click, this, [this] { MenuTintworkClick(); });
+    Connect(MenuCreateHTMLAlbum, &TMenuItem::Click, this, [this] { MenuCreateHTMLAlbumClick(); });
     PageProducer1.OnHTMLTag = [this](TTag tag, const QString& name, const QStringList& params, QString& text) {
         PageProducer1HTMLTag(tag, name, params, text);
     };
-    connect(N3, &TMenuItem::Click, this, [this] { N3Click(); });
-    connect(N12, &TMenuItem::Click, this, [this] { N12Click(); });
-    connect(MenuFolderTree, &TMenuItem::Click, this, [this] { MenuFolderTreeClick(); });
-    connect(MenuPreviewArea, &TMenuItem::Click, this, [this] { MenuPreviewAreaClick(); });
-    connect(MenuFileArea, &TMenuItem::Click, this, [this] { MenuFileAreaClick(); });
+    Connect(N3, &TMenuItem::Click, this, [this] { N3Click(); });
+    Connect(N12, &TMenuItem::Click, this, [this] { N12Click(); });
+    Connect(MenuFolderTree, &TMenuItem::Click, this, [this] { MenuFolderTreeClick(); });
+    Connect(MenuPreviewArea, &TMenuItem::Click, this, [this] { MenuPreviewAreaClick(); });
+    Connect(MenuFileArea, &TMenuItem::Click, this, [this] { MenuFileAreaClick(); });
 }
 
 void TFormBrowse::FormCreate() {
@@ -314,17 +314,17 @@ bool TFormBrowse::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == ShellTreeView1) return ShellTreeView1KeyDown(key);
         if (watched == ListView1 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            ListView1KeyDown(13);
+            Guarded([this] { ListView1KeyDown(13); });
             return true;
         }
         if (watched == Edit1 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            Edit1KeyDown(13);
+            Guarded([this] { Edit1KeyDown(13); });
             return true;
         }
     }
     if (event->type() == QEvent::MouseButtonDblClick && ListView1 && watched == ListView1->viewport() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        ListView1DblClick();
+        Guarded([this] { ListView1DblClick(); });
         return true;
     }
     return TForm::eventFilter(watched, event);
@@ -648,9 +648,9 @@ void ShowInWebBrowser(const QString& address) {
 }
 
 void TFormBrowse::ConnectOtherFilesCommands() {
-    connect(ListView2, &QListWidget::itemDoubleClicked, this, [this] { ListView2DblClick(); });
-    connect(MenuHtmlParser, &TMenuItem::Click, this, [this] { MenuHtmlParserClick(); });
-    connect(MenuXmlParser, &TMenuItem::Click, this, [this] { MenuXmlParserClick(); });
+    Connect(ListView2, &QListWidget::itemDoubleClicked, this, [this] { ListView2DblClick(); });
+    Connect(MenuHtmlParser, &TMenuItem::Click, this, [this] { MenuHtmlParserClick(); });
+    Connect(MenuXmlParser, &TMenuItem::Click, this, [this] { MenuXmlParserClick(); });
 }
 
 void TFormBrowse::MenuHtmlParserClick() {

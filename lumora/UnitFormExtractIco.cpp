@@ -1,6 +1,7 @@
 #include "UnitFormExtractIco.h"
 
 #include "AlignLayout.h"
+#include "Application.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "FileSystem.h"
@@ -34,7 +35,7 @@ TFormExtractIco::TFormExtractIco(QWidget* parent) : TForm(parent) {
     PopMenuSaveAs = new TMenuItem(QStringLiteral("另存为"), PopupMenu1);
     PopMenuSaveAs->setObjectName(QStringLiteral("PopMenuSaveAs"));
     PopupMenu1->addAction(PopMenuSaveAs);
-    connect(PopMenuSaveAs, &TMenuItem::Click, this, [this] { PopMenuSaveAsClick(); });
+    Connect(PopMenuSaveAs, &TMenuItem::Click, this, [this] { PopMenuSaveAsClick(); });
 
     SaveDialog1.Filter = QStringLiteral("图标文件(*.ico)|*.ico");
     Layout().Realign();
@@ -44,6 +45,7 @@ void TFormExtractIco::LoadIcons(const QString& FileName, TProgressSink& Bar) {
     try {
         const TIconFile file(FileName);
         const int n = file.Count();
+        const TListViewUpdate update(*ListView1);
         ListView1->Clear();
         ImageList1->Clear();
         TBitmap work(kIconSize, kIconSize);
@@ -76,7 +78,7 @@ bool TFormExtractIco::eventFilter(QObject* watched, QEvent* event) {
         QCoreApplication::sendEvent(ListView1->viewport(), event);
         ListView1->viewport()->installEventFilter(this);
         const QPoint at = mouse->position().toPoint();
-        ListView1MouseDown(mouse->button(), at.x(), at.y());
+        Guarded([&] { ListView1MouseDown(mouse->button(), at.x(), at.y()); });
         return true;
     }
     return TForm::eventFilter(watched, event);

@@ -1,5 +1,6 @@
 #include "UnitFormFlash.h"
 
+#include "Application.h"
 #include "BuildConstants.h"
 #include "Graphics.h"
 #include "Shell.h"
@@ -115,7 +116,7 @@ TFormFlash::TFormFlash(QWidget* parent) : TForm(parent) {
     Label5->setAutoFillBackground(true);  // not transparent: the panel colour behind the text
     Label5->move(224, 192);
     Label5->adjustSize();
-    connect(Image1, &TFlashImage::Click, this, [this] { Image1Click(); });
+    Connect(Image1, &TFlashImage::Click, this, [this] { Image1Click(); });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
@@ -140,7 +141,7 @@ void TFormFlash::FormCreate() {
                   QString::fromUtf8(ContactMailAddress) + QStringLiteral("   "));
     link->adjustSize();
     link->show();
-    connect(link, &TLinkLabel::Click, this, [this] { LinkLabelClick(); });
+    Connect(link, &TLinkLabel::Click, this, [this] { LinkLabelClick(); });
     LinkLabel = link;
 }
 

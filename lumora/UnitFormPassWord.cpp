@@ -1,5 +1,6 @@
 #include "UnitFormPassWord.h"
 
+#include "Application.h"
 #include "Dialogs.h"
 
 #include <QLabel>
@@ -37,11 +38,11 @@ TFormPassword::TFormPassword(QWidget* parent)
     OKBtn->setGeometry(70, 59, 75, 25);
     OKBtn->setDefault(true);
     OKBtn->setAutoDefault(true);
-    connect(OKBtn, &QPushButton::clicked, this, &TFormPassword::OKBtnClick);
+    platform::Connect(OKBtn, &QPushButton::clicked, this, &TFormPassword::OKBtnClick);
 
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(150, 59, 75, 25);
-    connect(CancelBtn, &QPushButton::clicked, this, &TFormPassword::CancelBtnClick);
+    platform::Connect(CancelBtn, &QPushButton::clicked, this, &TFormPassword::CancelBtnClick);
 
     setTabOrder(EditPassword, OKBtn);
     setTabOrder(OKBtn, CancelBtn);

@@ -170,15 +170,15 @@ void TFormView::CreateControls() {
     ToolButton6 = button("ToolButton6", "最后一张", 7);
     separator();
     ToolButton8 = button("ToolButton8", "全屏", 8);
-    connect(ToolButtonReturnBrowMode, &QToolButton::clicked, this, [this] { ToolButtonReturnBrowModeClick(); });
-    connect(ToolButtonZoomIn, &QToolButton::clicked, this, [this] { ToolButtonZoomInClick(); });
-    connect(ToolButtonZoomOut, &QToolButton::clicked, this, [this] { ToolButtonZoomOutClick(); });
-    connect(ToolButtonZoomOrigin, &QToolButton::clicked, this, [this] { ToolButtonZoomOriginClick(); });
-    connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
-    connect(ToolButton4, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
-    connect(ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(); });
-    connect(ToolButton6, &QToolButton::clicked, this, [this] { ToolButton6Click(); });
-    connect(ToolButton8, &QToolButton::clicked, this, [this] { ToolButton8Click(); });
+    Connect(ToolButtonReturnBrowMode, &QToolButton::clicked, this, [this] { ToolButtonReturnBrowModeClick(); });
+    Connect(ToolButtonZoomIn, &QToolButton::clicked, this, [this] { ToolButtonZoomInClick(); });
+    Connect(ToolButtonZoomOut, &QToolButton::clicked, this, [this] { ToolButtonZoomOutClick(); });
+    Connect(ToolButtonZoomOrigin, &QToolButton::clicked, this, [this] { ToolButtonZoomOriginClick(); });
+    Connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
+    Connect(ToolButton4, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
+    Connect(ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(); });
+    Connect(ToolButton6, &QToolButton::clicked, this, [this] { ToolButton6Click(); });
+    Connect(ToolButton8, &QToolButton::clicked, this, [this] { ToolButton8Click(); });
     Layout().AddControl(ToolBar1, TAlign::alTop);
 
     StatusBar1 = new TStatusBar(this);
@@ -216,7 +216,7 @@ void TFormView::CreateControls() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(3000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+    Connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
 void TFormView::CreateMenus() {
@@ -266,24 +266,24 @@ void TFormView::CreateMenus() {
     SetMenu(MainMenu1);
     CreatePopupMenu();
 
-    connect(MenuReturnBrowMode, &TMenuItem::Click, this, [this] { Image1DblClick(); });
-    connect(MenuExit, &TMenuItem::Click, this, [this] { MenuExitClick(); });
-    connect(MenuZoom, &QMenu::aboutToShow, this, [this] { Guarded([this] { MenuZoomClick(); }); });
-    connect(MenuZoomIN, &TMenuItem::Click, this, [this] { MenuZoomINClick(); });
-    connect(MenuZoomOut, &TMenuItem::Click, this, [this] { MenuZoomOutClick(); });
-    connect(N11, &TMenuItem::Click, this, [this] { N11Click(); });
-    connect(MenuFullScreen, &TMenuItem::Click, this, [this] { MenuFullScreenClick(); });
-    connect(N4, &TMenuItem::Click, this, [this] { ToolButtonPreImageClick(); });
-    connect(N5, &TMenuItem::Click, this, [this] { ToolButtonNextImageClick(); });
-    connect(MenuFirstPage, &TMenuItem::Click, this, [this] { MenuFirstPageClick(); });
-    connect(MenuLastPage, &TMenuItem::Click, this, [this] { MenuLastPageClick(); });
-    connect(MenuTool, &QMenu::aboutToShow, this, [this] { Guarded([this] { MenuToolClick(); }); });
-    connect(MenuSlideState, &TMenuItem::Click, this, [this] { PopMenuSlideStateClick(); });
+    Connect(MenuReturnBrowMode, &TMenuItem::Click, this, [this] { Image1DblClick(); });
+    Connect(MenuExit, &TMenuItem::Click, this, [this] { MenuExitClick(); });
+    Connect(MenuZoom, &QMenu::aboutToShow, this, [this] { MenuZoomClick(); });
+    Connect(MenuZoomIN, &TMenuItem::Click, this, [this] { MenuZoomINClick(); });
+    Connect(MenuZoomOut, &TMenuItem::Click, this, [this] { MenuZoomOutClick(); });
+    Connect(N11, &TMenuItem::Click, this, [this] { N11Click(); });
+    Connect(MenuFullScreen, &TMenuItem::Click, this, [this] { MenuFullScreenClick(); });
+    Connect(N4, &TMenuItem::Click, this, [this] { ToolButtonPreImageClick(); });
+    Connect(N5, &TMenuItem::Click, this, [this] { ToolButtonNextImageClick(); });
+    Connect(MenuFirstPage, &TMenuItem::Click, this, [this] { MenuFirstPageClick(); });
+    Connect(MenuLastPage, &TMenuItem::Click, this, [this] { MenuLastPageClick(); });
+    Connect(MenuTool, &QMenu::aboutToShow, this, [this] { MenuToolClick(); });
+    Connect(MenuSlideState, &TMenuItem::Click, this, [this] { PopMenuSlideStateClick(); });
     for (TMenuItem* wallPaper : {MenuSetWallPaperCenter, MenuSetWallPaperTiled, MenuSetWallPaperStretch})
-        connect(wallPaper, &TMenuItem::Click, this, [this, wallPaper] { MenuClickSetWallPaper(wallPaper); });
-    connect(N1, &QMenu::aboutToShow, this, [this] { N1Click(); });
-    connect(HTML1, &TMenuItem::Click, this, [this] { HTML1Click(); });
-    connect(N13, &TMenuItem::Click, this, [this] { N13Click(); });
+        Connect(wallPaper, &TMenuItem::Click, this, [this, wallPaper] { MenuClickSetWallPaper(wallPaper); });
+    Connect(N1, &QMenu::aboutToShow, this, [this] { N1Click(); });
+    Connect(HTML1, &TMenuItem::Click, this, [this] { HTML1Click(); });
+    Connect(N13, &TMenuItem::Click, this, [this] { N13Click(); });
 }
 
 void TFormView::CreatePopupMenu() {
@@ -302,12 +302,12 @@ void TFormView::CreatePopupMenu() {
     PopMenuSlideState = item(PopMenuSlide, "", "PopMenuSlideState");
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N12"));
     PopMenuScreenState = item(PopupMenu1, "全屏", "PopMenuScreenState");
-    connect(N6, &TMenuItem::Click, this, [this] { ToolButtonPreImageClick(); });
-    connect(N7, &TMenuItem::Click, this, [this] { ToolButtonNextImageClick(); });
-    connect(N8, &TMenuItem::Click, this, [this] { MenuFirstPageClick(); });
-    connect(N9, &TMenuItem::Click, this, [this] { MenuLastPageClick(); });
-    connect(PopMenuSlideState, &TMenuItem::Click, this, [this] { PopMenuSlideStateClick(); });
-    connect(PopMenuScreenState, &TMenuItem::Click, this, [this] { PopMenuScreenStateClick(); });
+    Connect(N6, &TMenuItem::Click, this, [this] { ToolButtonPreImageClick(); });
+    Connect(N7, &TMenuItem::Click, this, [this] { ToolButtonNextImageClick(); });
+    Connect(N8, &TMenuItem::Click, this, [this] { MenuFirstPageClick(); });
+    Connect(N9, &TMenuItem::Click, this, [this] { MenuLastPageClick(); });
+    Connect(PopMenuSlideState, &TMenuItem::Click, this, [this] { PopMenuSlideStateClick(); });
+    Connect(PopMenuScreenState, &TMenuItem::Click, this, [this] { PopMenuScreenStateClick(); });
     // A right press on the picture or on the black surround prepares the menu; the context-menu request
     // that follows the press opens it.
     for (QWidget* surface : {static_cast<QWidget*>(Image1), ScrollBox1->viewport(), ScrollBox1->Client()})
@@ -354,19 +354,19 @@ void TFormView::keyPressEvent(QKeyEvent* event) {
         TForm::keyPressEvent(event);
         return;
     }
-    FormKeyDown(this, key, event->modifiers());
+    Guarded([&] { FormKeyDown(this, key, event->modifiers()); });
 }
 
 bool TFormView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Image1 && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Image1DblClick();
+        Guarded([this] { Image1DblClick(); });
         return true;
     }
     const bool surface = watched == Image1 || (ScrollBox1 && (watched == ScrollBox1->viewport() || watched == ScrollBox1->Client()));
     if (surface && event->type() == QEvent::MouseButtonPress) {
         const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-        ScrollBox1MouseDown(button);
+        Guarded([&] { ScrollBox1MouseDown(button); });
         // Handled once, where it was pressed, not again on the surfaces below.
         return button == Qt::RightButton;
     }

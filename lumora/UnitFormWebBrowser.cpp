@@ -1,6 +1,7 @@
 #include "UnitFormWebBrowser.h"
 
 #include "AlignLayout.h"
+#include "Application.h"
 #include "UnitFormBrowse.h"
 
 #include <QCoreApplication>
@@ -156,19 +157,19 @@ void TFormWebBrowser::CreateControls() {
     StopAction = action("StopAction", QStringLiteral("停止"), 2);
     RefreshAction = action("RefreshAction", QStringLiteral("刷新"), 3);
     ForwardAction->setEnabled(false);
-    connect(BackAction, &QAction::triggered, this, [this] { BackClick(); });
-    connect(ForwardAction, &QAction::triggered, this, [this] { ForwardClick(); });
-    connect(StopAction, &QAction::triggered, this, [this] { StopClick(); });
-    connect(RefreshAction, &QAction::triggered, this, [this] { RefreshClick(); });
-    connect(BackBtn, &QToolButton::clicked, this, [this] { Execute(BackAction); });
-    connect(ForwardBtn, &QToolButton::clicked, this, [this] { Execute(ForwardAction); });
-    connect(StopBtn, &QToolButton::clicked, this, [this] { Execute(StopAction); });
-    connect(RefreshBtn, &QToolButton::clicked, this, [this] { Execute(RefreshAction); });
+    Connect(BackAction, &QAction::triggered, this, [this] { BackClick(); });
+    Connect(ForwardAction, &QAction::triggered, this, [this] { ForwardClick(); });
+    Connect(StopAction, &QAction::triggered, this, [this] { StopClick(); });
+    Connect(RefreshAction, &QAction::triggered, this, [this] { RefreshClick(); });
+    Connect(BackBtn, &QToolButton::clicked, this, [this] { Execute(BackAction); });
+    Connect(ForwardBtn, &QToolButton::clicked, this, [this] { Execute(ForwardAction); });
+    Connect(StopBtn, &QToolButton::clicked, this, [this] { Execute(StopAction); });
+    Connect(RefreshBtn, &QToolButton::clicked, this, [this] { Execute(RefreshAction); });
 
-    connect(URLs, &QComboBox::activated, this, [this] { URLsClick(); });
-    connect(WebBrowser1, &TWebBrowser::BeforeNavigate2, this, &TFormWebBrowser::WebBrowser1BeforeNavigate2);
-    connect(WebBrowser1, &TWebBrowser::DownloadBegin, this, &TFormWebBrowser::WebBrowser1DownloadBegin);
-    connect(WebBrowser1, &TWebBrowser::DownloadComplete, this, &TFormWebBrowser::WebBrowser1DownloadComplete);
+    Connect(URLs, &QComboBox::activated, this, [this] { URLsClick(); });
+    Connect(WebBrowser1, &TWebBrowser::BeforeNavigate2, this, &TFormWebBrowser::WebBrowser1BeforeNavigate2);
+    Connect(WebBrowser1, &TWebBrowser::DownloadBegin, this, &TFormWebBrowser::WebBrowser1DownloadBegin);
+    Connect(WebBrowser1, &TWebBrowser::DownloadComplete, this, &TFormWebBrowser::WebBrowser1DownloadComplete);
 }
 
 void TFormWebBrowser::CreateMenus() {
@@ -194,14 +195,14 @@ void TFormWebBrowser::CreateMenus() {
     About1 = item(help, QStringLiteral("关于"), "About1");
     SetMenu(MainMenu1);
 
-    connect(Exit1, &TMenuItem::Click, this, [this] { Exit1Click(); });
-    connect(Toolbar3, &TMenuItem::Click, this, [this] { Toolbar3Click(); });
-    connect(Statusbar2, &TMenuItem::Click, this, [this] { Statusbar2Click(); });
-    connect(Stop1, &TMenuItem::Click, this, [this] { Execute(StopAction); });
-    connect(Refresh1, &TMenuItem::Click, this, [this] { Execute(RefreshAction); });
-    connect(Back1, &TMenuItem::Click, this, [this] { Execute(BackAction); });
-    connect(Forward1, &TMenuItem::Click, this, [this] { Execute(ForwardAction); });
-    connect(About1, &TMenuItem::Click, this, [this] { About1Click(); });
+    Connect(Exit1, &TMenuItem::Click, this, [this] { Exit1Click(); });
+    Connect(Toolbar3, &TMenuItem::Click, this, [this] { Toolbar3Click(); });
+    Connect(Statusbar2, &TMenuItem::Click, this, [this] { Statusbar2Click(); });
+    Connect(Stop1, &TMenuItem::Click, this, [this] { Execute(StopAction); });
+    Connect(Refresh1, &TMenuItem::Click, this, [this] { Execute(RefreshAction); });
+    Connect(Back1, &TMenuItem::Click, this, [this] { Execute(BackAction); });
+    Connect(Forward1, &TMenuItem::Click, this, [this] { Execute(ForwardAction); });
+    Connect(About1, &TMenuItem::Click, this, [this] { About1Click(); });
 }
 
 void TFormWebBrowser::FormCreate() {
@@ -317,13 +318,16 @@ void TFormWebBrowser::keyPressEvent(QKeyEvent* event) {
     const QWidget* focus = focusWidget();
     const bool inControl = focus && (URLs->isAncestorOf(focus) || focus == URLs || WebBrowser1->isAncestorOf(focus) ||
                                      focus == WebBrowser1);
-    if (inControl || !FormKeyDown(event->key(), event->modifiers())) TForm::keyPressEvent(event);
+    bool handled = false;
+    // A handler that fails has shown its error box, and the key ends there.
+    if (!inControl && !Guarded([&] { handled = FormKeyDown(event->key(), event->modifiers()); })) handled = true;
+    if (!handled) TForm::keyPressEvent(event);
 }
 
 bool TFormWebBrowser::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == URLs || watched == URLs->lineEdit()) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        URLsKeyDown(key);
+        Guarded([&] { URLsKeyDown(key); });
         // Enter ends here: the line edit leaves it unused, and it would come back to the combo box's filter.
         if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
     }

@@ -65,18 +65,6 @@ TBitmap FitTile(const TBitmap& thumbnail, int width, int height) {
     return result;
 }
 
-// Suspends a list view's redrawing for a scope.
-class UpdateGuard {
-public:
-    explicit UpdateGuard(platform::TListView& view) : view_(view) { view_.BeginUpdate(); }
-    ~UpdateGuard() { view_.EndUpdate(); }
-    UpdateGuard(const UpdateGuard&) = delete;
-    UpdateGuard& operator=(const UpdateGuard&) = delete;
-
-private:
-    platform::TListView& view_;
-};
-
 }  // namespace
 
 // ---- TSSPImageFileList ----
@@ -143,7 +131,7 @@ void SSPReadSmallImages(const QString& FileName, platform::TImageList& ImageList
     list.Clear();
     for (const QString& name : names) list.Add(name);
 
-    const UpdateGuard guard(ListView);
+    const platform::TListViewUpdate guard(ListView);
     ImageList.Clear();
     ListView.Clear();
     for (size_t i = 0; i < tiles.size(); ++i) {

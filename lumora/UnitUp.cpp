@@ -1,5 +1,6 @@
 #include "UnitUp.h"
 
+#include "Application.h"
 #include "BuildConstants.h"
 
 TForm1* Form1 = nullptr;
@@ -36,7 +37,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(296, 416, 75, 25);
     setTabOrder(Memo1, Button1);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    platform::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 void TForm1::Button1Click() { close(); }

@@ -6,6 +6,10 @@
 #include <QWidget>
 #include <QString>
 #include <exception>
+#include <functional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 namespace platform {
 
@@ -50,7 +54,8 @@ private:
 TApplication& Application();
 
 // The QApplication of every program and GUI test: no program ends when its last window closes (only the
-// main form's close or Terminate ends it), and no exception ever crosses Qt.
+// main form's close or Terminate ends it). Handlers are guarded where they are called (Connect, Guarded);
+// notify catches only what one of them missed, as a last resort.
 class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv);
@@ -69,6 +74,35 @@ bool Guarded(Fn&& fn) {
         Application().ShowException(std::runtime_error("Unknown exception"));
     }
     return false;
+}
+
+namespace detail {
+// Calls a handler with the signal's arguments, or with none when it takes none.
+template <class Handler, class Receiver, class... Args>
+void CallHandler(const Handler& handler, Receiver* receiver, Args&&... args) {
+    if constexpr (std::is_member_function_pointer_v<Handler>) {
+        if constexpr (std::is_invocable_v<const Handler&, Receiver*, Args...>)
+            std::invoke(handler, receiver, std::forward<Args>(args)...);
+        else
+            std::invoke(handler, receiver);
+    } else if constexpr (std::is_invocable_v<const Handler&, Args...>) {
+        handler(std::forward<Args>(args)...);
+    } else {
+        handler();
+    }
+}
+}  // namespace detail
+
+// Connects a signal to a form's handler: an exception leaving the handler is reported by Guarded inside the
+// handler's own call, so that it never unwinds through Qt's signal and event frames. The handler is a callable
+// or a member function of receiver; it takes the signal's arguments or none.
+template <class Sender, class Signal, class Receiver, class Handler>
+QMetaObject::Connection Connect(Sender* sender, Signal signal, Receiver* receiver, Handler handler) {
+    // The return type is given so that Qt, counting the arguments the lambda takes, never instantiates its body
+    // with fewer than the signal has.
+    return QObject::connect(sender, signal, receiver, [receiver, handler](auto&&... args) -> void {
+        Guarded([&] { detail::CallHandler(handler, receiver, std::forward<decltype(args)>(args)...); });
+    });
 }
 
 }  // namespace platform

@@ -64,7 +64,10 @@ bool TForm::InputBlocker::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-    if (!enabled_ || !CloseQuery()) {
+    // A query that fails keeps the window open, as a refusal does.
+    bool allowed = false;
+    if (enabled_) Guarded([&] { allowed = CloseQuery(); });
+    if (!allowed) {
         event->ignore();
         return;
     }

@@ -23,12 +23,14 @@ int TImageList::AddPixmap(const QPixmap& pixmap) {
         images_.push_back(pixmap.scaled(width_, height_, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
         images_.push_back(pixmap);
+    icons_.emplace_back(images_.back());
     emit Changed();
     return Count() - 1;
 }
 
 void TImageList::Clear() {
     images_.clear();
+    icons_.clear();
     emit Changed();
 }
 
@@ -39,7 +41,7 @@ const QPixmap& TImageList::Pixmap(int index) const {
 
 QIcon TImageList::Icon(int index) const {
     if (index < 0 || index >= Count()) return {};
-    return QIcon(images_[size_t(index)]);
+    return icons_[size_t(index)];
 }
 
 }  // namespace platform

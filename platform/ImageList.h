@@ -36,6 +36,7 @@ private:
     int width_;
     int height_;
     std::vector<QPixmap> images_;
+    std::vector<QIcon> icons_;  // share the pixmaps' data
 };
 
 }  // namespace platform

@@ -8,6 +8,22 @@ namespace {
 constexpr int kImageIndexRole = Qt::UserRole + 1;
 }
 
+// An item's picture is looked up in the view's image list whenever it is drawn, so that a change of the image
+// list costs nothing per item.
+class TListView::Item : public QListWidgetItem {
+public:
+    Item(const QString& caption, TListView* view) : QListWidgetItem(caption, view, QListWidgetItem::UserType) {}
+
+    QVariant data(int role) const override {
+        if (role == Qt::DecorationRole) {
+            const auto* view = static_cast<const TListView*>(listWidget());
+            if (view && view->images_) return view->images_->Icon(QListWidgetItem::data(kImageIndexRole).toInt());
+            return {};
+        }
+        return QListWidgetItem::data(role);
+    }
+};
+
 TListView::TListView(QWidget* parent) : QListWidget(parent) {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
@@ -25,19 +41,18 @@ void TListView::SetLargeImages(TImageList* images) {
     if (images_) {
         setIconSize(QSize(images_->Width(), images_->Height()));
         connect(images_, &TImageList::Changed, this, [this] {
-            if (!updating_) RefreshIcons();
+            if (!updating_) viewport()->update();
         });
     }
-    RefreshIcons();
+    viewport()->update();
 }
 
 void TListView::SetIconSpacing(int cx, int cy) { setGridSize(QSize(cx, cy)); }
 
 QListWidgetItem* TListView::AddItem(const QString& caption, int imageIndex) {
-    auto* item = new QListWidgetItem(caption, this);  // owned by the list
+    auto* item = new Item(caption, this);  // owned by the list
     item->setData(kImageIndexRole, imageIndex);
     item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    if (images_) item->setIcon(images_->Icon(imageIndex));
     return item;
 }
 
@@ -57,9 +72,24 @@ void TListView::BeginUpdate() {
 
 void TListView::EndUpdate() {
     if (updating_ > 0 && --updating_ == 0) {
-        RefreshIcons();
+        if (layoutPending_) {
+            layoutPending_ = false;
+            doItemsLayout();
+        }
         setUpdatesEnabled(true);
     }
+}
+
+void TListView::doItemsLayout() {
+    if (updating_) {
+        // Qt lays out every item again after each added one as soon as events run; while updates are
+        // suspended the layout is only noted. Running the posted layout here stops Qt's timer for it: that
+        // call comes back to this function with nothing posted.
+        layoutPending_ = true;
+        executeDelayedItemsLayout();
+        return;
+    }
+    QListWidget::doItemsLayout();
 }
 
 void TListView::Arrange() { doItemsLayout(); }
@@ -72,11 +102,6 @@ void TListView::SetItemIndex(int index) {
 void TListView::resizeEvent(QResizeEvent* event) {
     QListWidget::resizeEvent(event);
     emit Resized();
-}
-
-void TListView::RefreshIcons() {
-    if (!images_) return;
-    for (int i = 0; i < count(); ++i) item(i)->setIcon(images_->Icon(item(i)->data(kImageIndexRole).toInt()));
 }
 
 }  // namespace platform

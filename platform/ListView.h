@@ -24,11 +24,14 @@ public:
     int Count() const { return count(); }
     void Clear() { clear(); }
 
-    // Redrawing suspended between the two calls; nests.
+    // Redrawing and item layout suspended between the two calls; nests. The items are laid out once, at
+    // the last EndUpdate, so that adding n items costs the same per item whatever n is.
     void BeginUpdate();
     void EndUpdate();
     // Re-arranges the icons from the left edge into the current width.
     void Arrange();
+
+    void doItemsLayout() override;
 
     int ItemIndex() const { return currentRow(); }
     void SetItemIndex(int index);
@@ -40,10 +43,23 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void RefreshIcons();
+    class Item;
 
     QPointer<TImageList> images_;
     int updating_ = 0;
+    bool layoutPending_ = false;
+};
+
+// Suspends a list view's redrawing and layout for a scope.
+class TListViewUpdate {
+public:
+    explicit TListViewUpdate(TListView& view) : view_(view) { view_.BeginUpdate(); }
+    ~TListViewUpdate() { view_.EndUpdate(); }
+    TListViewUpdate(const TListViewUpdate&) = delete;
+    TListViewUpdate& operator=(const TListViewUpdate&) = delete;
+
+private:
+    TListView& view_;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Application.h"
 #include "InstallLayout.h"
 #include "Registry.h"
 #include "ShellLink.h"
@@ -35,7 +36,7 @@ TForm1::TForm1(QWidget* parent) : TSetupPage(QStringLiteral("Form1"), QString(),
     Button1 = new QPushButton(QStringLiteral("下一步"), GroupBox2);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(352, 376, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    platform::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 void TForm1::Button1Click() {

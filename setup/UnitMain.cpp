@@ -29,11 +29,11 @@ TFormMain::TFormMain(QWidget* parent) : TSetupPage(QStringLiteral("FormMain"), Q
     Button1 = new QPushButton(QStringLiteral("退出安装"), GroupBox1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(192, 408, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    platform::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     Button2 = new QPushButton(QStringLiteral("下一步"), GroupBox1);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(352, 408, 75, 25);
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    platform::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
     // OnCreate: an error here is reported and the window is made all the same.
     platform::Guarded([this] { FormCreate(); });

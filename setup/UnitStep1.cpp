@@ -39,16 +39,16 @@ TFormStep1::TFormStep1(const QString& setupDir, QWidget* parent)
     Button3 = new QPushButton(QStringLiteral("选择"), GroupBox2);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setGeometry(520, 16, 75, 25);
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    platform::Connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
 
     Button2 = new QPushButton(QStringLiteral("下一步"), GroupBox1);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(320, 368, 75, 25);
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    platform::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     Button4 = new QPushButton(QStringLiteral("取消"), GroupBox1);
     Button4->setObjectName(QStringLiteral("Button4"));
     Button4->setGeometry(456, 368, 75, 25);
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    platform::Connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
 }
 
 void TFormStep1::Button3Click() {

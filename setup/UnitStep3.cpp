@@ -35,7 +35,7 @@ TFormStep3::TFormStep3(QWidget* parent) : TSetupPage(QStringLiteral("FormStep3")
     Button1 = new QPushButton(QStringLiteral("完成"), GroupBox1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(296, 384, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    platform::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 void TFormStep3::ExeFile(const QString& fileName) {

@@ -1,5 +1,6 @@
 #include "copy1.h"
 
+#include "Application.h"
 #include "UnitStep1.h"
 
 #include <QDir>
@@ -24,10 +25,10 @@ TFormPath::TFormPath(QWidget* parent) : TSetupPage(QStringLiteral("FormPath"), Q
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(168, 256, 75, 25);
 
-    connect(DriveComboBox1, &platform::TDriveComboBox::Change, this, [this] { SlectChange(); });
-    connect(DirectoryListBox1, &platform::TDirectoryListBox::Change, this, [this] { DirChange(); });
-    connect(DirectoryListBox1, &platform::TDirectoryListBox::DblClick, this, [this] { DirectoryListBox1DblClick(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    platform::Connect(DriveComboBox1, &platform::TDriveComboBox::Change, this, [this] { SlectChange(); });
+    platform::Connect(DirectoryListBox1, &platform::TDirectoryListBox::Change, this, [this] { DirChange(); });
+    platform::Connect(DirectoryListBox1, &platform::TDirectoryListBox::DblClick, this, [this] { DirectoryListBox1DblClick(); });
+    platform::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 void TFormPath::SlectChange() { DirectoryListBox1->SetDirectory(DriveComboBox1->Drive()); }

@@ -129,34 +129,34 @@ void TForm1::CreateMenus() {
     N15 = MenuFile->addSeparator();
     N15->setObjectName(QStringLiteral("N15"));
     N16 = AddItem(MenuFile, QStringLiteral("N16"), QStringLiteral("退出"), this);
-    connect(MenuSave, &TMenuItem::Click, this, [this] { MenuSaveClick(); });
-    connect(MenuSaveAs, &TMenuItem::Click, this, [this] { MenuSaveAsClick(); });
-    connect(N16, &TMenuItem::Click, this, [this] { N16Click(); });
+    Connect(MenuSave, &TMenuItem::Click, this, [this] { MenuSaveClick(); });
+    Connect(MenuSaveAs, &TMenuItem::Click, this, [this] { MenuSaveAsClick(); });
+    Connect(N16, &TMenuItem::Click, this, [this] { N16Click(); });
 
     N10 = AddMenu(MainMenu1, QStringLiteral("N10"), QStringLiteral("编辑"));
     MenuEditCancel = AddItem(N10, QStringLiteral("MenuEditCancel"), QStringLiteral("撤消"), this);
-    connect(MenuEditCancel, &TMenuItem::Click, this, [this] { MenuEditCancelClick(); });
+    Connect(MenuEditCancel, &TMenuItem::Click, this, [this] { MenuEditCancelClick(); });
 
     MenuAdjust = AddMenu(MainMenu1, QStringLiteral("MenuAdjust"), QStringLiteral("调整"));
     MenuRGBChange = AddItem(MenuAdjust, QStringLiteral("MenuRGBChange"), QStringLiteral("RGB"), this);
     MenuBrightness = AddItem(MenuAdjust, QStringLiteral("MenuBrightness"), QStringLiteral("亮度"), this);
     N19 = AddItem(MenuAdjust, QStringLiteral("N19"), QStringLiteral("饱和度"), this);
-    connect(MenuRGBChange, &TMenuItem::Click, this, [this] { MenuRGBChangeClick(); });
-    connect(MenuBrightness, &TMenuItem::Click, this, [this] { MenuBrightnessClick(); });
-    connect(N19, &TMenuItem::Click, this, [this] { N19Click(); });
+    Connect(MenuRGBChange, &TMenuItem::Click, this, [this] { MenuRGBChangeClick(); });
+    Connect(MenuBrightness, &TMenuItem::Click, this, [this] { MenuBrightnessClick(); });
+    Connect(N19, &TMenuItem::Click, this, [this] { N19Click(); });
 
     MenuContrastAdd = AddMenu(MenuAdjust, QStringLiteral("MenuContrastAdd"), QStringLiteral("对比度"));
     N17 = AddItem(MenuContrastAdd, QStringLiteral("N17"), QStringLiteral("加强"), this, 0);
     N18 = AddItem(MenuContrastAdd, QStringLiteral("N18"), QStringLiteral("减弱"), this, 1);
     for (TMenuItem* item : {N17, N18})
-        connect(item, &TMenuItem::Click, this, [this, item] { MenuContrastChange(item); });
+        Connect(item, &TMenuItem::Click, this, [this, item] { MenuContrastChange(item); });
 
     MenuGray = AddMenu(MenuAdjust, QStringLiteral("MenuGray"), QStringLiteral("灰度"));
     MenuGrayAverage = AddItem(MenuGray, QStringLiteral("MenuGrayAverage"), QStringLiteral("平均"), this, 0);
     MenuGrayWeightAverage =
         AddItem(MenuGray, QStringLiteral("MenuGrayWeightAverage"), QStringLiteral("加权平均"), this, 1);
     for (TMenuItem* item : {MenuGrayAverage, MenuGrayWeightAverage})
-        connect(item, &TMenuItem::Click, this, [this, item] { MenuClickAdjust(item); });
+        Connect(item, &TMenuItem::Click, this, [this, item] { MenuClickAdjust(item); });
 
     MenuEffect = AddMenu(MainMenu1, QStringLiteral("MenuEffect"), QStringLiteral("滤镜"));
     const char* const filterCaptions[] = {"反色", "曝光", "浮雕", "雕刻", "模糊", "锐化", "紫色", "幽灵"};
@@ -165,7 +165,7 @@ void TForm1::CreateMenus() {
         TMenuItem* item = AddItem(MenuEffect, QStringLiteral("N%1").arg(i + 1), QString::fromUtf8(filterCaptions[i]),
                                   this, i);
         *filterItems[i] = item;
-        connect(item, &TMenuItem::Click, this, [this, item] { MenuClickFilter(item); });
+        Connect(item, &TMenuItem::Click, this, [this, item] { MenuClickFilter(item); });
     }
 
     // The numbered effects: each item's caption is its Tag.
@@ -174,7 +174,7 @@ void TForm1::CreateMenus() {
         for (const auto& [field, name] : items) {
             TMenuItem* item = AddItem(menu, QString::fromLatin1(name), QString::number(tag), this, tag);
             *field = item;
-            connect(item, &TMenuItem::Click, this, [this, item] { MenuClickOtherEffect(item); });
+            Connect(item, &TMenuItem::Click, this, [this, item] { MenuClickOtherEffect(item); });
             ++tag;
         }
     };
@@ -270,7 +270,7 @@ void TForm1::LoadFilterPlugIns() {
         item->setObjectName(QStringLiteral("PlugIn%1").arg(k));
         item->Tag = k;
         MenuItemFilterPlugIn->addAction(item);
-        connect(item, &TMenuItem::Click, this, [this, item] { FilterPlugInClick(item); });
+        Connect(item, &TMenuItem::Click, this, [this, item] { FilterPlugInClick(item); });
         ++k;
     }
 }

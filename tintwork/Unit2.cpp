@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "Application.h"
 #include "Unit1.h"
 #include "Unit3.h"
 
@@ -79,14 +80,14 @@ TForm2::TForm2(TForm1& main, QWidget* parent)
     move(231, 13);
 
     for (QSlider* bar : {TrackBarRed, TrackBarGreen, TrackBarBlue})
-        connect(bar, &QSlider::valueChanged, this, [this] { TrackBarRGBChange(); });
-    connect(TrackBarBrightnessChange, &QSlider::valueChanged, this, [this] { TrackBarBrightnessChangeChange(); });
-    connect(TrackBarSaturationChange, &QSlider::valueChanged, this, [this] { TrackBarSaturationChangeChange(); });
-    connect(ButtonOKRGBChange, &QPushButton::clicked, this, [this] { ButtonOKRGBChangeClick(); });
-    connect(ButtonOKBrightnessChange, &QPushButton::clicked, this, [this] { ButtonOKBrightnessChangeClick(); });
-    connect(ButtonOkSaturation, &QPushButton::clicked, this, [this] { ButtonOkSaturationClick(); });
+        Connect(bar, &QSlider::valueChanged, this, [this] { TrackBarRGBChange(); });
+    Connect(TrackBarBrightnessChange, &QSlider::valueChanged, this, [this] { TrackBarBrightnessChangeChange(); });
+    Connect(TrackBarSaturationChange, &QSlider::valueChanged, this, [this] { TrackBarSaturationChangeChange(); });
+    Connect(ButtonOKRGBChange, &QPushButton::clicked, this, [this] { ButtonOKRGBChangeClick(); });
+    Connect(ButtonOKBrightnessChange, &QPushButton::clicked, this, [this] { ButtonOKBrightnessChangeClick(); });
+    Connect(ButtonOkSaturation, &QPushButton::clicked, this, [this] { ButtonOkSaturationClick(); });
     for (QPushButton* cancel : {ButtonCancel, Button3, Button2})
-        connect(cancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
+        Connect(cancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
 }
 
 void TForm2::CreateControls() {

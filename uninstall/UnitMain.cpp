@@ -60,11 +60,11 @@ TFormMain::TFormMain(const QString& programFile, QWidget* parent)
     Button1 = new QPushButton(QStringLiteral("取消"), GroupBox1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(208, 392, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    platform::Connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     Button2 = new QPushButton(QStringLiteral("卸载"), GroupBox1);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(368, 392, 75, 25);
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    platform::Connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
     FormCreate();
 }

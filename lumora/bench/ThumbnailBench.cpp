@@ -3,13 +3,16 @@
 // Writes that many photo-like JPEG files into a temporary folder, opens it in the browse window (offscreen)
 // and times the build; then times a bare libjpeg-turbo full-size decode of the same files, read into memory
 // first, with the same decoder settings into one reused buffer. The ratio of the two is the builder's
-// overhead over decoding; absolute times on shared machines move too much to mean anything alone.
+// overhead over decoding; absolute times on shared machines move too much to mean anything alone. Many tiny
+// pictures (thumbnail_bench 500 8 8 1, then 4000 8 8 1) measure the list instead: the time per picture should not
+// grow with the count.
 #include "Application.h"
 #include "Dialogs.h"
 #include "FileSystem.h"
 #include "Jpeg.h"
 #include "UnitFormBrowse.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -99,6 +102,9 @@ int main(int argc, char** argv) {
 
     TFormBrowse form;
     FormBrowse = &form;
+    // Shown as the program shows it: a list that is on screen is laid out, a hidden one is not.
+    form.showMaximized();
+    QCoreApplication::processEvents();
     double bestBuild = 1e300, bestDecode = 1e300;
     std::vector<unsigned char> buffer;
     for (int r = 0; r < rounds; ++r) {

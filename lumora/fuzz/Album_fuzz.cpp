@@ -3,7 +3,8 @@
 // behaviour are not.
 //
 // An empty or missing corpus folder given as the first argument is first filled with a few valid albums,
-// so that the fuzzer starts from the compound-file structure instead of guessing it.
+// so that the fuzzer starts from the compound-file structure instead of guessing it; a file given there is
+// replayed as it is (album_fuzz crash-file).
 #include "AlbumBuilder.h"
 #include "Exceptions.h"
 #include "Graphics.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstring>
@@ -92,7 +94,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
     for (int i = 1; i < *argc; ++i) {
         if ((*argv)[i][0] == '-') continue;
-        WriteSeeds(QString::fromLocal8Bit((*argv)[i]));
+        // A file given instead of a folder is one input to replay, as with the other targets: it gets no seeds.
+        const QString corpus = QString::fromLocal8Bit((*argv)[i]);
+        if (!QFileInfo(corpus).isFile()) WriteSeeds(corpus);
         break;
     }
     // libgsf reports damaged files on the log as well as through its results.

@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 #include "FileBytes.h"
 #include "Jpeg.h"
+#include "LayoutCounter.h"
 #include "QtPrinters.h"
 #include "TestPictures.h"
 #include "UnitFormBrowse.h"
@@ -217,4 +218,17 @@ TEST_F(ThumbnailBuild, WindowComesBackUsableWhenTheBuildFails) {
     EXPECT_TRUE(form->Ready());
     EXPECT_EQ(Screen().Cursor(), TCursor::crDefault);
     EXPECT_TRUE(form->ProgressBar->isHidden());
+}
+
+// The thumbnails are laid out once, after the build, not again after each picture: opening a folder costs the same
+// per picture whatever the folder holds.
+TEST_F(ThumbnailBuild, ThumbnailsAreLaidOutOnceAfterTheBuild) {
+    constexpr int n = 120;
+    for (int i = 0; i < n; ++i) SolidBitmap(4, 3, clRed).SaveToFile(root + QStringLiteral("/%1.bmp").arg(i, 3, 10, QChar('0')));
+    const LayoutCounter counter(*form->ListView1);
+    form->OpenFolder(root);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->ListView1->Count(), n);
+    EXPECT_GE(counter.itemsLaidOut, n);
+    EXPECT_LE(counter.itemsLaidOut, 3 * n);
 }

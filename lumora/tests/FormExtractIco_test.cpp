@@ -2,11 +2,13 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "FileBytes.h"
+#include "LayoutCounter.h"
 #include "PeBuilder.h"
 #include "QtPrinters.h"
 #include "RecordingProgress.h"
 #include "UnitFormExtractIco.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -78,6 +80,25 @@ TEST_F(ExtractIcoWindow, ListsEveryIconAsAWhiteBackedTileAndReplacesTheList) {
     EXPECT_EQ(form->ListView1->Count(), 0);
     EXPECT_EQ(form->ImageList1->Count(), 0);
     EXPECT_EQ(bar.Log, (QStringList{"visible 1", "max 0", "visible 0"}));
+}
+
+// Each icon costs the same whatever the file holds: adding a tile touches no item already in the list.
+TEST_F(ExtractIcoWindow, ManyIconsCostTheSameEachAsAFew) {
+    constexpr int n = 300;
+    PeBuilder many;
+    for (int i = 0; i < n; ++i) many.Icon({PeBuilder::Solid(32, 32, i % 2 ? kRed : kGreen)});
+    WriteFileBytes(dir.filePath("many.dll"), many.Build(true));
+    const LayoutCounter counter(*form->ListView1);
+    int itemsChanged = 0;
+    QObject::connect(form->ListView1->model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) { itemsChanged += to.row() - from.row() + 1; });
+    form->LoadIcons(dir.filePath("many.dll"), bar);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->ListView1->Count(), n);
+    EXPECT_LE(itemsChanged, 2 * n);
+    EXPECT_LE(counter.itemsLaidOut, 3 * n);
+    EXPECT_EQ(form->ListView1->Caption(n - 1), QString::number(n - 1));
+    EXPECT_EQ(TileColour(n - 1, 20, 20), QColor(Qt::red));
 }
 
 TEST_F(ExtractIcoWindow, RightClickOpensTheMenuOnlyWithAnItemSelected) {

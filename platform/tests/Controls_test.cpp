@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -148,17 +149,55 @@ TEST(Form, ShowingAVisibleFormBringsItToTheFront) {
     EXPECT_EQ(QApplication::activeWindow(), &behind);
 }
 
-TEST(ApplicationGuard, ExceptionFromAHandlerBecomesTheDefaultErrorBox) {
+namespace {
+struct Receiver : QObject {
+    void Take(int v) { got = v; }
+    void Fail() { throw CannotOpenFile(QStringLiteral("/a/b.jpg")); }
+    int got = -1;
+};
+}  // namespace
+
+// The error box comes from inside the handler's own call: the signal goes on to its next handler, as it does
+// after a handler that returns.
+TEST(ApplicationGuard, ExceptionFromAHandlerBecomesTheDefaultErrorBoxInsideItsCall) {
     ScriptedMessages messages;
     Application().SetTitle(QStringLiteral("Lumora 1.0 "));
     QPushButton button;
-    QObject::connect(&button, &QPushButton::clicked, [] { throw CannotOpenFile(QStringLiteral("/x/y.pas")); });
+    Receiver form;
+    int later = 0;
+    Connect(&button, &QPushButton::clicked, &form, [] { throw CannotOpenFile(QStringLiteral("/x/y.pas")); });
+    QObject::connect(&button, &QPushButton::clicked, &form, [&] { ++later; });
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].text, "Cannot open file /x/y.pas");
     EXPECT_EQ(messages.Shown()[0].caption, "Lumora 1.0 ");
     EXPECT_EQ(messages.Shown()[0].type, TMsgDlgType::mtError);
+    EXPECT_EQ(later, 1);
+
+    // Member handlers, with the signal's argument or without it.
+    QSlider slider;
+    Connect(&slider, &QSlider::valueChanged, &form, &Receiver::Take);
+    Connect(&slider, &QSlider::valueChanged, &form, &Receiver::Fail);
+    slider.setValue(7);
+    EXPECT_EQ(form.got, 7);
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.Shown()[1].text, "Cannot open file /a/b.jpg");
+    Application().Reset();
+}
+
+// A close query that fails shows its error and keeps the window open, as a refusal does.
+TEST(ApplicationGuard, CloseQueryThatFailsKeepsTheWindowOpen) {
+    struct Form : TForm {
+        bool CloseQuery() override { throw CannotOpenFile(QStringLiteral("/x/record.ini")); }
+    };
+    ScriptedMessages messages;
+    Form form;
+    form.show();
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].text, "Cannot open file /x/record.ini");
     Application().Reset();
 }
 

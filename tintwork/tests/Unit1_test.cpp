@@ -284,7 +284,7 @@ TEST_F(TintworkWindow, UndoThatCannotReadIsReportedAndChangesNothing) {
     form->Modified = true;
     const auto inverted = Pixels(form->Picture());
     ASSERT_TRUE(QFile::remove(path));
-    EXPECT_FALSE(Guarded([&] { form->MenuEditCancel->trigger(); }));
+    form->MenuEditCancel->trigger();
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(Pixels(form->Picture()), inverted);
     EXPECT_TRUE(form->Modified);
@@ -292,7 +292,7 @@ TEST_F(TintworkWindow, UndoThatCannotReadIsReportedAndChangesNothing) {
     // Started without an argument: the same report, nothing changes.
     messages.Clear();
     Start({});
-    EXPECT_FALSE(Guarded([&] { form->MenuEditCancel->trigger(); }));
+    form->MenuEditCancel->trigger();
     EXPECT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(form->Picture().Height(), 0);
     EXPECT_FALSE(form->Modified);
