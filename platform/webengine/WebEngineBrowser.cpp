@@ -9,6 +9,13 @@
 namespace platform {
 namespace {
 
+// A full path names a local file; anything else is taken as a web address.
+QUrl UrlOf(const QString& address) {
+    return QDir::isAbsolutePath(address) ? QUrl::fromLocalFile(address) : QUrl::fromUserInput(address);
+}
+// Local files are reported as paths.
+QString AddressOf(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
+
 // The engine asks the page before each navigation; the control reports it and never refuses one.
 class ReportingPage : public QWebEnginePage {
 public:
@@ -37,23 +44,22 @@ public:
         connect(view_, &QWebEngineView::loadFinished, this, &TWebBrowser::DownloadComplete);
     }
 
-    void Navigate(const QString& address) override {
-        // A full path names a local file; anything else is taken as a web address.
-        const QUrl url = QDir::isAbsolutePath(address) ? QUrl::fromLocalFile(address) : QUrl::fromUserInput(address);
-        view_->load(url);
-    }
+    void Navigate(const QString& address) override { view_->load(UrlOf(address)); }
     void Stop() override { view_->stop(); }
 
 private:
-    static QString AddressOf(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
-
     QWebEngineView* view_;
 };
 
 }  // namespace
 
 void InstallWebEngineBrowser() {
-    SetWebBrowserFactory([](QWidget* parent) -> TWebBrowser* { return new WebEngineBrowser(parent); });
+    // The engine's view costs a good part of a second and its helper processes take memory: it is made when a
+    // page is first shown, not when the window that holds it is created.
+    SetWebBrowserFactory([](QWidget* parent) -> TWebBrowser* {
+        return new TDeferredWebBrowser([](QWidget* p) -> TWebBrowser* { return new WebEngineBrowser(p); },
+                                       [](const QString& address) { return AddressOf(UrlOf(address)); }, parent);
+    });
 }
 
 }  // namespace platform
