@@ -33,8 +33,8 @@ if [ -z "${STARTUP_BENCH_SCREEN:-}" ]; then
     trap 'rm -rf "$scratch"' EXIT
     mkdir -m 700 "$scratch/runtime"
     # A private machine state and runtime folder; Qt WebEngine's sandbox refuses to run as root.
+    [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
     env STARTUP_BENCH_SCREEN=1 XDG_RUNTIME_DIR="$scratch/runtime" LUMORA_PLATFORM_ROOT="$scratch/platform" \
-        QTWEBENGINE_DISABLE_SANDBOX="$([ "$(id -u)" -eq 0 ] && echo 1 || echo "${QTWEBENGINE_DISABLE_SANDBOX:-}")" \
         xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$runs"
     exit
 fi
