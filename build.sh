@@ -1,43 +1,121 @@
 #!/usr/bin/env bash
-# One entry for a fresh Debian machine: installs what is missing, builds, then runs Lumora or the tests.
-#   bash build.sh run    build and start Lumora
-#   bash build.sh test   build and run every test
+# One entry for a fresh Debian machine: installs what is missing, builds, then runs Lumora, the tests or the
+# fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-webengine-dev
-          libjpeg62-turbo-dev libgsf-1-dev xvfb xauth fonts-wqy-microhei libgl-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+usage() {
+    cat <<'TEXT'
+usage: bash build.sh run | test | fuzz [seconds]
+  run            build and start Lumora (on a virtual screen when there is no display)
+  test           build and run every test
+  fuzz [seconds] build the fuzz targets with clang into build-fuzz/ and run each for that many seconds
+                 (default 60), keeping the corpus in build-fuzz/corpus/
+Missing Debian packages are installed first (with sudo when not root).
+TEXT
+}
+
+command="${1:-}"
+seconds=60
+case "$command" in
+    run | test) [ $# -eq 1 ] || { usage >&2; exit 2; } ;;
+    fuzz)
+        [ $# -le 2 ] || { usage >&2; exit 2; }
+        seconds="${2:-60}"
+        case "$seconds" in "" | *[!0-9]* | 0) usage >&2; exit 2 ;; esac
+        ;;
+    -h | --help) usage; exit 0 ;;
+    *) usage >&2; exit 2 ;;
+esac
+
+# Installs the named Debian packages that are not installed yet.
+install_missing() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing ${missing[*]} ..."
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+install_missing cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-webengine-dev \
+    libjpeg62-turbo-dev libgsf-1-dev xvfb xauth fonts-wqy-microhei libgl-dev
 
 # Qt WebEngine refuses to start its sandbox as root.
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+# Qt wants a private runtime folder; a session without one gets a temporary folder of its own.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/lumora-runtime.XXXXXX")"
+    export XDG_RUNTIME_DIR
+    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+# The web engine lists its graphics settings each time it starts; a user has no use for them.
+export QT_LOGGING_RULES="qt.webenginecontext.info=false${QT_LOGGING_RULES:+;$QT_LOGGING_RULES}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build
+case "$command" in
+    run | test)
+        # Only warnings and errors from the configuration: its status lines (such as the optional XKB
+        # library that Qt looks for and does not need) tell a user nothing.
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=NOTICE
+        cmake --build build
+        ;;
+esac
 
-case "${1:-}" in
-  run)
-    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-      exec build/bin/Lumora.exe
-    else
-      echo "No display: starting Lumora under xvfb-run (screen 1280x1024)."
-      exec xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/Lumora.exe
-    fi
-    ;;
-  test)
-    cd build
-    ctest --output-on-failure --no-tests=error -j "$(nproc)"
-    ;;
-  *)
-    echo "usage: bash build.sh run|test" >&2
-    exit 2
-    ;;
+case "$command" in
+    run)
+        if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+            build/bin/Lumora.exe
+        else
+            echo "No display: Lumora runs on a virtual screen (Xvfb, 1280x1024) that nothing shows."
+            echo "Press Ctrl+C to end it."
+            xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/Lumora.exe
+        fi
+        ;;
+    test)
+        cd build
+        ctest --output-on-failure --no-tests=error -j "$(nproc)"
+        ;;
+    fuzz)
+        # clang with libFuzzer and the address sanitizer's run-time, of the same version.
+        install_missing clang
+        version="$(clang -dumpversion)"
+        install_missing "libclang-rt-${version%%.*}-dev"
+        cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DLUMORA_FUZZ=ON \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo --log-level=NOTICE
+        targets=(JpegDecode_fuzz BmpRead_fuzz PeIcons_fuzz PageProducer_fuzz RegistryText_fuzz IniText_fuzz
+                 pascal_source_fuzz album_fuzz)
+        cmake --build build-fuzz --target "${targets[@]}" fuzz_seeds
+        corpus=build-fuzz/corpus
+        # Small valid files to start from: pictures, programs with icons, the album template. The album
+        # target fills its empty folder with valid albums itself.
+        build-fuzz/fuzz/fuzz_seeds "$corpus"
+        mkdir -p "$corpus/html" "$corpus/reg" "$corpus/ini" "$corpus/pas" "$corpus/album" build-fuzz/logs \
+            build-fuzz/faults
+        cp lumora/templet.htm "$corpus/html/"
+        fuzz() {
+            local target=$1 folder=$2 log="build-fuzz/logs/$1.log"
+            shift 2
+            echo "$target: ${seconds} s on $corpus/$folder (log: $log)"
+            if ! "build-fuzz/fuzz/$target" "$corpus/$folder" -max_total_time="$seconds" -rss_limit_mb=4096 \
+                    -artifact_prefix=build-fuzz/faults/ "$@" >"$log" 2>&1; then
+                tail -n 40 "$log"
+                echo "$target found a fault; the input that shows it is in build-fuzz/faults/" >&2
+                exit 1
+            fi
+            grep -E '^Done [0-9]+ runs' "$log" | sed 's/^/  /' || true
+        }
+        fuzz JpegDecode_fuzz jpeg
+        fuzz BmpRead_fuzz bmp
+        fuzz PeIcons_fuzz pe
+        fuzz PageProducer_fuzz html
+        fuzz RegistryText_fuzz reg
+        fuzz IniText_fuzz ini
+        fuzz pascal_source_fuzz pas -dict=highlighter/fuzz/pascal.dict
+        fuzz album_fuzz album
+        echo "No faults found."
+        ;;
 esac

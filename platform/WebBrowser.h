@@ -51,6 +51,36 @@ private:
 
 using WebBrowserFactory = std::function<TWebBrowser*(QWidget* parent)>;
 
+// A control that makes its real control (made by makeControl, a browser engine's in the program) only the
+// first time it is shown, so that a program whose pages are never shown never starts the engine. Until then
+// each address is reported at once as the real control would report it (reportedAs), and the last one is
+// opened when the control is first shown, unless another address is asked for first (the real control then
+// reports it a second time, which a visit list already holding it takes as staying where it is).
+class TDeferredWebBrowser : public TWebBrowser {
+    Q_OBJECT
+public:
+    using AddressForm = std::function<QString(const QString& address)>;
+    TDeferredWebBrowser(WebBrowserFactory makeControl, AddressForm reportedAs, QWidget* parent = nullptr);
+
+    void Navigate(const QString& address) override;
+    void Stop() override;
+
+    // The real control; null until the first show.
+    TWebBrowser* Control() const { return control_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void MakeControl();
+    void OpenWaitingAddress();
+
+    WebBrowserFactory makeControl_;
+    AddressForm reportedAs_;
+    TWebBrowser* control_ = nullptr;
+    QString waiting_;
+};
+
 // Every later CreateWebBrowser uses factory; an empty factory goes back to TRecordingWebBrowser.
 void SetWebBrowserFactory(WebBrowserFactory factory);
 // A new control, owned by parent.

@@ -1,7 +1,9 @@
 // Conversion throughput of both converters on a large generated Pascal source. Two baselines from the same
-// run: copying the source through memory, and filling a fresh buffer of the document's size and writing it
-// the way the converters write (the floor a conversion that builds its document in memory stands on).
-//   highlighter_bench [megabytes, default 32] [runs, default 3]
+// run: reading the source file and writing its bytes to a new file, and filling a fresh buffer of the
+// document's size and writing it the way the converters write (the floor a conversion that builds its
+// document in memory stands on).
+//   highlighter_bench [megabytes [runs]]   (positional; defaults 32 3)
+#include "BenchArguments.h"
 #include "Progress.h"
 #include "UnitPas2Html.h"
 #include "UnitPas2Xml.h"
@@ -59,11 +61,20 @@ double Seconds(const std::function<void()>& run, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 32;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    int megabytes = 32, runs = 3;
+    const int refused = platform::ReadBenchArguments(
+        argc, argv, "highlighter_bench",
+        {{"megabytes", &megabytes, 1, 1024, "size of the generated Pascal source"},
+         {"runs", &runs, 1, 100, "runs of each measurement; the best time is shown"}},
+        "Converts the source to XML and to HTML and prints MB of source per second (higher is faster) beside\n"
+        "two baselines: the file read and write (reading the source file and writing its bytes to a new file)\n"
+        "and the floor (filling a buffer as large as the converter's output document and writing it to a new\n"
+        "file, the least any converter that builds its document in memory must spend). The ratios are the\n"
+        "conversion's time over each baseline's: larger is slower.\n");
+    if (refused >= 0) return refused;
     QTemporaryDir dir;
     const QString source = dir.filePath("Generated.pas");
-    const QByteArray text = GenerateSource(megabytes * 1024 * 1024);
+    const QByteArray text = GenerateSource(qint64(megabytes) * 1024 * 1024);
     {
         QFile f(source);
         if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
@@ -83,7 +94,8 @@ int main(int argc, char** argv) {
         out.commit();
     }, runs);
     std::printf("source %.1f MB, best of %d runs\n", mb, runs);
-    std::printf("%-18s %7.1f MB/s\n", "copy of the source", mb / copy);
+    std::printf("%-19s %7.1f MB/s (reading the source file and writing its bytes to a new file)\n",
+                "file read and write", mb / copy);
 
     const auto measure = [&](const char* label, auto make, const char* output) {
         const double t = Seconds([&] {
@@ -100,7 +112,8 @@ int main(int argc, char** argv) {
             out.write(document);
             out.commit();
         }, runs);
-        std::printf("%-18s %7.1f MB/s of source; document %.1f MB; %.2fx the copy, %.2fx the floor (%.2f s)\n",
+        std::printf("%-19s %7.1f MB/s of source; document %.1f MB; %.2f x the file read and write, %.2f x the floor "
+                    "(writing a new file of the document's size: %.2f s)\n",
                     label, mb / t, static_cast<double>(outBytes) / (1024 * 1024), t / copy, t / floor, floor);
     };
     measure("XML (TPas2Xml)", [] { return TPas2Xml(); }, "pasxml.xml");

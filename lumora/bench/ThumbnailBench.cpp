@@ -1,5 +1,5 @@
 // Thumbnail build speed, run by hand (not a test):
-//   thumbnail_bench [pictures=20] [width=4000] [height=3000] [rounds=3]
+//   thumbnail_bench [pictures [width [height [rounds]]]]   (positional; defaults 20 4000 3000 3)
 // Writes that many photo-like JPEG files into a temporary folder, opens it in the browse window (offscreen)
 // and times the build; then times a bare libjpeg-turbo full-size decode of the same files, read into memory
 // first, with the same decoder settings into one reused buffer. The ratio of the two is the builder's
@@ -7,6 +7,7 @@
 // pictures (thumbnail_bench 500 8 8 1, then 4000 8 8 1) measure the list instead: the time per picture should not
 // grow with the count.
 #include "Application.h"
+#include "BenchArguments.h"
 #include "Dialogs.h"
 #include "FileSystem.h"
 #include "Jpeg.h"
@@ -69,15 +70,21 @@ void BareDecode(const QByteArray& data, std::vector<unsigned char>& buffer) {
     jpeg_destroy_decompress(&cinfo);
 }
 
-int Arg(int argc, char** argv, int i, int fallback) { return argc > i ? std::max(1, std::atoi(argv[i])) : fallback; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int count = Arg(argc, argv, 1, 20);
-    const int width = Arg(argc, argv, 2, 4000);
-    const int height = Arg(argc, argv, 3, 3000);
-    const int rounds = Arg(argc, argv, 4, 3);
+    int count = 20, width = 4000, height = 3000, rounds = 3;
+    const int refused = ReadBenchArguments(
+        argc, argv, "thumbnail_bench",
+        {{"pictures", &count, 1, 10000, "JPEG files written and opened as one folder"},
+         {"width", &width, 8, 20000, "width of each picture in pixels"},
+         {"height", &height, 8, 20000, "height of each picture in pixels"},
+         {"rounds", &rounds, 1, 1000, "times both are measured; the best time of each is shown"}},
+        "Times the browse window's thumbnail build of the folder (offscreen) and, as the baseline, a bare\n"
+        "libjpeg-turbo full-size decode of the same files from memory. pictures/s: higher is faster.\n"
+        "build / decode: the build's time over the bare decode's; 1.00 means the build costs no more than\n"
+        "decoding, larger is slower.\n");
+    if (refused >= 0) return refused;
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
@@ -124,6 +131,7 @@ int main(int argc, char** argv) {
 
     std::printf("thumbnail build: %.1f pictures/s (%.1f ms per picture)\n", count / bestBuild, 1000 * bestBuild / count);
     std::printf("bare decode:     %.1f pictures/s (%.1f ms per picture)\n", count / bestDecode, 1000 * bestDecode / count);
-    std::printf("build / decode:  %.2f  (best of %d rounds)\n", bestBuild / bestDecode, rounds);
+    std::printf("build / decode:  %.2f  (best of %d rounds; the build's time over the bare decode's, larger is slower)\n",
+                bestBuild / bestDecode, rounds);
     return 0;
 }

@@ -1,59 +1,97 @@
 #include "WebEngineBrowser.h"
 
+#include "DynamicLibrary.h"
+#include "WebEngineModule.h"
+
 #include <QDir>
-#include <QFileInfo>
+#include <QOpenGLContext>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <cstdio>
+#include <sys/mman.h>
+#include <unistd.h>
+
+// Qt's own setter of the context that every later context shares with, which the engine renders through; the
+// engine makes it itself only when it is loaded before the application object exists.
+void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+// The module's file, built with the program and carried inside it (see CMakeLists.txt).
+extern "C" const char _binary_lumora_webengine_so_start[];
+extern "C" const char _binary_lumora_webengine_so_end[];
 
 namespace platform {
 namespace {
 
-// The engine asks the page before each navigation; the control reports it and never refuses one.
-class ReportingPage : public QWebEnginePage {
-public:
-    using Report = std::function<void(const QUrl&)>;
-    ReportingPage(Report report, QObject* parent) : QWebEnginePage(parent), report_(std::move(report)) {}
+// A full path names a local file; anything else is taken as a web address.
+QUrl UrlOf(const QString& address) {
+    return QDir::isAbsolutePath(address) ? QUrl::fromLocalFile(address) : QUrl::fromUserInput(address);
+}
+// Local files are reported as paths.
+QString AddressOf(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
 
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-        report_(url);
-        return true;
-    }
-
-private:
-    Report report_;
-};
+// Loads the engine module once per process; null, after a word on the terminal, when it cannot be loaded.
+CreateEngineViewFunction EngineEntry() {
+    static const CreateEngineViewFunction entry = []() -> CreateEngineViewFunction {
+        if (!QOpenGLContext::globalShareContext()) {
+            // Deliberately never freed, as the engine keeps using it until the process ends.
+            auto* share = new QOpenGLContext;
+            share->create();
+            qt_gl_set_global_share_context(share);
+        }
+        // The module is written to an anonymous in-memory file, so the program needs no file beside it.
+        const int fd = memfd_create("lumora-webengine", MFD_CLOEXEC);
+        const char* data = _binary_lumora_webengine_so_start;
+        const char* const end = _binary_lumora_webengine_so_end;
+        while (fd >= 0 && data < end) {
+            const ssize_t written = write(fd, data, size_t(end - data));
+            if (written <= 0) break;
+            data += written;
+        }
+        if (fd < 0 || data != end) {
+            std::fprintf(stderr, "Lumora: cannot prepare the web engine module\n");
+            return nullptr;
+        }
+        // Never unloaded: a browser engine cannot leave a running process. The descriptor stays open with it.
+        TDynamicLibrary& module = *new TDynamicLibrary(QStringLiteral("/proc/self/fd/%1").arg(fd));
+        auto* create = reinterpret_cast<CreateEngineViewFunction>(module.Symbol(QLatin1String(kCreateEngineViewSymbol)));
+        if (!create) std::fprintf(stderr, "Lumora: cannot load the web engine: %s\n", qPrintable(module.Error()));
+        return create;
+    }();
+    return entry;
+}
 
 class WebEngineBrowser : public TWebBrowser {
 public:
-    explicit WebEngineBrowser(QWidget* parent) : TWebBrowser(parent), view_(new QWebEngineView(this)) {
+    WebEngineBrowser(CreateEngineViewFunction create, QWidget* parent) : TWebBrowser(parent) {
+        view_ = create(this, [this](const QUrl& url) { emit BeforeNavigate2(AddressOf(url)); });
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view_);
         setFocusProxy(view_);
-        view_->setPage(new ReportingPage([this](const QUrl& url) { emit BeforeNavigate2(AddressOf(url)); }, view_));
-        connect(view_, &QWebEngineView::loadStarted, this, &TWebBrowser::DownloadBegin);
-        connect(view_, &QWebEngineView::loadFinished, this, &TWebBrowser::DownloadComplete);
+        connect(view_, SIGNAL(loadStarted()), this, SIGNAL(DownloadBegin()));
+        connect(view_, SIGNAL(loadFinished(bool)), this, SIGNAL(DownloadComplete()));
     }
 
-    void Navigate(const QString& address) override {
-        // A full path names a local file; anything else is taken as a web address.
-        const QUrl url = QDir::isAbsolutePath(address) ? QUrl::fromLocalFile(address) : QUrl::fromUserInput(address);
-        view_->load(url);
-    }
-    void Stop() override { view_->stop(); }
+    void Navigate(const QString& address) override { view_->setProperty("url", UrlOf(address)); }
+    void Stop() override { QMetaObject::invokeMethod(view_, "stop"); }
 
 private:
-    static QString AddressOf(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.toString(); }
-
-    QWebEngineView* view_;
+    QWidget* view_ = nullptr;
 };
 
 }  // namespace
 
 void InstallWebEngineBrowser() {
-    SetWebBrowserFactory([](QWidget* parent) -> TWebBrowser* { return new WebEngineBrowser(parent); });
+    // The engine takes a good part of a second to load and its helper processes take memory: it is loaded,
+    // and its view made, when a page is first shown, not when the window that holds it is created.
+    SetWebBrowserFactory([](QWidget* parent) -> TWebBrowser* {
+        return new TDeferredWebBrowser(
+            [](QWidget* p) -> TWebBrowser* {
+                if (const CreateEngineViewFunction create = EngineEntry()) return new WebEngineBrowser(create, p);
+                // Without the engine the window still works, showing each address instead of its page.
+                return new TRecordingWebBrowser(p);
+            },
+            [](const QString& address) { return AddressOf(UrlOf(address)); }, parent);
+    });
 }
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-// Makes every later CreateWebBrowser build the engine's control.
+// Makes every later CreateWebBrowser build the engine's control, which starts the engine when first shown.
 void InstallWebEngineBrowser();
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Speed of Tintwork's pixel routines on a 24-megapixel picture, each beside a plain memory copy of the
 // same picture measured in the same run, so the ratio shows how far a routine is from the memory limit.
-// Run by hand: build/bench/tintwork_bench [repetitions]
+// Run by hand: build/bench/tintwork_bench [repetitions]   (positional; default 3)
+#include "BenchArguments.h"
 #include "Progress.h"
 #include "Unit3.h"
 
@@ -48,7 +49,15 @@ double Seconds(const std::function<void()>& fn) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    int repetitions = 3;
+    const int refused = platform::ReadBenchArguments(
+        argc, argv, "tintwork_bench",
+        {{"repetitions", &repetitions, 1, 1000, "runs of each routine; the best time is shown"}},
+        "Times each of Tintwork's pixel routines on a 6000 x 4000 picture (24 MP) and, as the baseline, one\n"
+        "memcpy of a picture of that size. Columns: ms = best time of one run; MP/s = megapixels per second\n"
+        "(higher is faster); x memcpy = the routine's time over the memcpy's (1.00 is memory speed, larger is\n"
+        "slower). OtherEffect N is the numbered effect N (0 to 20) of Tintwork's menus 滤镜 > 其他滤镜1/2.\n");
+    if (refused >= 0) return refused;
     TBitmap pristine(kWidth, kHeight);
     FillPicture(pristine);
     TBitmap picture(kWidth, kHeight);
@@ -67,7 +76,7 @@ int main(int argc, char** argv) {
         copyBest = std::min(copyBest, Seconds([&] { std::memcpy(b.data(), a.data(), bytes); }));
     const double copyRate = megapixels / copyBest;
     std::printf("picture %d x %d (%.1f MP), best of %d runs\n", kWidth, kHeight, megapixels, repetitions);
-    std::printf("%-26s %9s %10s %8s\n", "routine", "ms", "MP/s", "copy/x");
+    std::printf("%-26s %9s %10s %8s\n", "routine", "ms", "MP/s", "x memcpy");
     std::printf("%-26s %9.1f %10.1f %8.2f\n", "memcpy (baseline)", copyBest * 1e3, copyRate, 1.0);
 
     const std::vector<std::pair<std::string, std::function<void()>>> routines = {
@@ -91,7 +100,8 @@ int main(int argc, char** argv) {
         {"EffectGhost", [&] { EffectGhost(picture, progress); }},
     };
     std::vector<std::pair<std::string, std::function<void()>>> all = routines;
-    for (std::uint32_t index = 0; index <= 21; ++index)
+    // Effects 0 to 20; a higher number changes nothing and is not worth a row.
+    for (std::uint32_t index = 0; index <= 20; ++index)
         all.emplace_back("OtherEffect " + std::to_string(index), [&, index] { OtherEffect(picture, index, progress); });
 
     for (const auto& [name, run] : all) {
