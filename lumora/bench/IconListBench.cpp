@@ -1,9 +1,10 @@
 // Icon extractor speed, run by hand (not a test):
-//   icon_list_bench [icons=8000]
+//   icon_list_bench [icons]
 // Writes a library with that many icons and with an eighth of them, lists each in the icon extractor's window
 // (shown offscreen) and prints the time per icon of both. Listing must cost the same per icon for a long file as
 // for a short one, so the ratio of the two should stay near 1.
 #include "Application.h"
+#include "BenchArguments.h"
 #include "FileBytes.h"
 #include "FileSystem.h"
 #include "PeBuilder.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,7 +39,14 @@ double SecondsPerIcon(TFormExtractIco& form, const QString& file, int icons) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int icons = argc > 1 ? std::clamp(std::atoi(argv[1]), 8, 65535) : 8000;
+    int icons = 8000;
+    const int refused = ReadBenchArguments(
+        argc, argv, "icon_list_bench",
+        {{"icons", &icons, 8, 65535, "icons in the larger library; the smaller one has an eighth of them"}},
+        "Lists both libraries in the icon extractor's window (offscreen) and prints the time per icon of each.\n"
+        "per icon, many / few: the larger list's time per icon over the smaller one's; near 1 means the cost\n"
+        "per icon does not grow with the count, larger is worse.\n");
+    if (refused >= 0) return refused;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
     qputenv(kPlatformRootVariable, QFile::encodeName(root.path() + "/platform"));
