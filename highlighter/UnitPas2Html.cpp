@@ -4,6 +4,9 @@
 #include "CodePage.h"
 
 #include <QList>
+#include <cstring>
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -42,58 +45,62 @@ void TPas2Html::ConvertFile(platform::TProgressSink& ProgressBar) {
 }
 
 void TPas2Html::WriteHeader(const QString& S) {
-    FOutputText = "<html>\r\n"
+    ReplaceOutput("<html>\r\n"
                   "<head>\r\n"
                   "<meta http-equiv=\"Content-Language\" content=\"en-us\">\r\n"
                   "<meta name=\"GENERATOR\" content=\"Velmont 1.0\">\r\n"
                   "<meta name=\"ProgId\" content=\"Velmont.Document\">\r\n"
                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
-                  "<title>";
-    FOutputText += TitleText(S);
-    FOutputText += " </title>\r\n"
-                   "<link rel=\"stylesheet\" href=\"style.css\">\r\n"
-                   "</head>\r\n"
-                   "<BODY BGCOLOR=\"#FFFFFF\">\r\n"
-                   "<font color=#0000FF>";
+                  "<title>"sv);
+    const QByteArray title = TitleText(S);
+    Append(std::string_view(title.constData(), static_cast<size_t>(title.size())));
+    Append(" </title>\r\n"
+           "<link rel=\"stylesheet\" href=\"style.css\">\r\n"
+           "</head>\r\n"
+           "<BODY BGCOLOR=\"#FFFFFF\">\r\n"
+           "<font color=#0000FF>"sv);
 }
 
 void TPas2Html::WriteFooter() {
-    FOutputText += "</font>\r\n\r\n"
-                   "<HR><CENTER><I><p>Created by Velmont 1.0</p> \r\n"
-                   "<p> ";
-    FOutputText += platform::ToGbk(QString::fromUtf8("作者：") + QString::fromUtf8(kAuthorName));
-    FOutputText += "</p>\r\n"
-                   "<p> E-mail:";
-    FOutputText += ContactMailAddress;
-    FOutputText += "</p></CENTER></I>\r\n"
-                   "</BODY> </HTML>";
+    Append("</font>\r\n\r\n"
+           "<HR><CENTER><I><p>Created by Velmont 1.0</p> \r\n"
+           "<p> "sv);
+    const QByteArray author = platform::ToGbk(QString::fromUtf8("作者：") + QString::fromUtf8(kAuthorName));
+    Append(std::string_view(author.constData(), static_cast<size_t>(author.size())));
+    Append("</p>\r\n"
+           "<p> E-mail:"sv);
+    Append(ContactMailAddress);
+    Append("</p></CENTER></I>\r\n"
+           "</BODY> </HTML>"sv);
 }
 
 void TPas2Html::WriteBlanks() { WriteBlanksWith(kHtmlTexts); }
 
-void TPas2Html::WriteBeginString() { FOutputText += "<FONT COLOR=\"#FF00FF\">"; }
-void TPas2Html::WriteEndString() { FOutputText += "</FONT>"; }
+void TPas2Html::WriteBeginString() { Append("<FONT COLOR=\"#FF00FF\">"sv); }
+void TPas2Html::WriteEndString() { Append("</FONT>"sv); }
 
 void TPas2Html::WriteBeginReservedWord() {
     // Every reserved word passes here in source order: a rule goes between an "end" and the routine after it.
-    FPrevWord = FLastWord;
-    FLastWord = FTokenText;
-    if (FPrevWord == "end" && (FLastWord == "procedure" || FLastWord == "function")) FOutputText += "<hr>";
-    FOutputText += "<B><FONT COLOR=\"#000000\">";
+    // Copied: the token text refers to the source, which is freed when the conversion ends.
+    FPrevWord.swap(FLastWord);
+    FLastWord.resize(FTokenText.size());
+    std::memcpy(FLastWord.data(), FTokenText.constData(), static_cast<size_t>(FTokenText.size()));
+    if (FPrevWord == "end" && (FLastWord == "procedure" || FLastWord == "function")) Append("<hr>"sv);
+    Append("<B><FONT COLOR=\"#000000\">"sv);
 }
 
 // The bold and font tags close crossed over; browsers forgive it, and pages already made read so.
-void TPas2Html::WriteEndReservedWord() { FOutputText += "</B></font>"; }
-void TPas2Html::WriteBeginComment() { FOutputText += "<FONT COLOR=\"#000080\"><I>"; }
-void TPas2Html::WriteEndComment() { FOutputText += "</I></FONT>"; }
-void TPas2Html::WriteBeginDigit() { FOutputText += "<FONT COLOR=\"#FF0000\">"; }
-void TPas2Html::WriteEndDigit() { FOutputText += "</FONT>"; }
-void TPas2Html::WriteBeginSymbol() { FOutputText += "<FONT COLOR=\"#008080\">"; }
-void TPas2Html::WriteEndSymbol() { FOutputText += "</FONT>"; }
-void TPas2Html::WriteBeginIdentifier() { FOutputText += "<FONT color=\"#0000FF\">"; }
-void TPas2Html::WriteEndIdentifier() { FOutputText += "</FONT>"; }
+void TPas2Html::WriteEndReservedWord() { Append("</B></font>"sv); }
+void TPas2Html::WriteBeginComment() { Append("<FONT COLOR=\"#000080\"><I>"sv); }
+void TPas2Html::WriteEndComment() { Append("</I></FONT>"sv); }
+void TPas2Html::WriteBeginDigit() { Append("<FONT COLOR=\"#FF0000\">"sv); }
+void TPas2Html::WriteEndDigit() { Append("</FONT>"sv); }
+void TPas2Html::WriteBeginSymbol() { Append("<FONT COLOR=\"#008080\">"sv); }
+void TPas2Html::WriteEndSymbol() { Append("</FONT>"sv); }
+void TPas2Html::WriteBeginIdentifier() { Append("<FONT color=\"#0000FF\">"sv); }
+void TPas2Html::WriteEndIdentifier() { Append("</FONT>"sv); }
 
-bool TPas2Html::TranslateChar(QByteArray& S) {
+bool TPas2Html::TranslateChar(std::string_view& S) {
     switch (FCurrentChar) {
     case ' ': S = "&nbsp;"; return true;
     case '<': S = "&lt;"; return true;

@@ -23,7 +23,7 @@ protected:
     void WriteEndSymbol() override;
     void WriteBeginIdentifier() override;
     void WriteEndIdentifier() override;
-    bool TranslateChar(QByteArray& S) override;
+    bool TranslateChar(std::string_view& S) override;
 
 private:
     QByteArray FPrevWord;  // the reserved word before the last one, as spelled
