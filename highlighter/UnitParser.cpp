@@ -26,6 +26,41 @@ enum : uint16_t {
     kWordPart = 1 << 8,    // of an identifier or reserved word after its first letter
 };
 
+// bytes are UTF-8 that holds at least one character beyond ASCII. U+FFFE and U+FFFF do not count as text:
+// no XML document may carry them, so a source with them keeps the code page 936 declaration.
+bool IsUtf8BeyondAscii(const unsigned char* bytes, size_t length) {
+    bool beyondAscii = false;
+    size_t i = 0;
+    while (i < length) {
+        uint64_t eight;
+        if (length - i >= 8 && (std::memcpy(&eight, bytes + i, 8), (eight & 0x8080808080808080u) == 0)) {
+            i += 8;
+            continue;
+        }
+        const unsigned lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n;
+        uint32_t c;
+        if (lead >= 0xC2 && lead <= 0xDF) n = 2, c = lead & 0x1F;
+        else if (lead >= 0xE0 && lead <= 0xEF) n = 3, c = lead & 0x0F;
+        else if (lead >= 0xF0 && lead <= 0xF4) n = 4, c = lead & 0x07;
+        else return false;
+        if (length - i < n) return false;
+        for (size_t k = 1; k < n; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80) return false;
+            c = (c << 6) | (bytes[i + k] & 0x3F);
+        }
+        const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
+        if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) return false;
+        beyondAscii = true;
+        i += n;
+    }
+    return beyondAscii;
+}
+
 }  // namespace
 
 // The source, read whole when it is opened, so that the scan runs over memory; a failed read raises, so
@@ -177,6 +212,7 @@ void TParser::Convert(platform::TProgressSink& ProgressBar, const TScanTexts& Te
         FSource = FInputStream->Data();
         FSourceLength = FInputStream->Length();
         FNextIndex = 0;
+        FSourceIsUtf8 = IsUtf8BeyondAscii(reinterpret_cast<const unsigned char*>(FSource), FSourceLength);
         ClassifyBytes(Texts);
         NextChar();
         FTokenText.clear();

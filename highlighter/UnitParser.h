@@ -113,6 +113,9 @@ protected:
 
     const TKeywordList* FKeywords = nullptr;
     QByteArray FTokenText;
+    // The whole source is UTF-8 that holds characters beyond ASCII, so the document declares UTF-8 rather
+    // than code page 936 and the converter's own text is written in UTF-8 too.
+    bool FSourceIsUtf8 = false;
     char FCurrentChar = 0;
     QString FInputFile;
     QString FOutputFile;

@@ -12,9 +12,12 @@ namespace {
 
 const TScanTexts kHtmlTexts{"&nbsp;", "<br>", false};
 
-// The file name of a path as page text in code page 936: markup characters escaped, and characters the
-// code page lacks as character references.
-QByteArray TitleText(const QString& path) {
+// The page's own text in the page's encoding: UTF-8, or code page 936 where utf8 is false.
+QByteArray PageText(const QString& text, bool utf8) { return utf8 ? text.toUtf8() : platform::ToGbk(text); }
+
+// The file name of a path as page text: markup characters escaped; in code page 936, characters the code
+// page lacks as character references.
+QByteArray TitleText(const QString& path, bool utf8) {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     QByteArray text;
     for (const char32_t c : name.toUcs4()) {
@@ -27,6 +30,10 @@ QByteArray TitleText(const QString& path) {
         }
         if (c < 0x80) {
             text += static_cast<char>(c);
+            continue;
+        }
+        if (utf8) {
+            text += QString::fromUcs4(&c, 1).toUtf8();
             continue;
         }
         bool ok = false;
@@ -50,9 +57,11 @@ void TPas2Html::WriteHeader(const QString& S) {
                   "<meta http-equiv=\"Content-Language\" content=\"en-us\">\r\n"
                   "<meta name=\"GENERATOR\" content=\"Velmont 1.0\">\r\n"
                   "<meta name=\"ProgId\" content=\"Velmont.Document\">\r\n"
-                  "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
-                  "<title>"sv);
-    const QByteArray title = TitleText(S);
+                  "<meta http-equiv=\"Content-Type\" content=\"text/html; charset="sv);
+    Append(FSourceIsUtf8 ? "utf-8"sv : "gb2312"sv);
+    Append("\">\r\n"
+           "<title>"sv);
+    const QByteArray title = TitleText(S, FSourceIsUtf8);
     Append(std::string_view(title.constData(), static_cast<size_t>(title.size())));
     Append(" </title>\r\n"
            "<link rel=\"stylesheet\" href=\"style.css\">\r\n"
@@ -65,7 +74,7 @@ void TPas2Html::WriteFooter() {
     Append("</font>\r\n\r\n"
            "<HR><CENTER><I><p>Created by Velmont 1.0</p> \r\n"
            "<p> "sv);
-    const QByteArray author = platform::ToGbk(QString::fromUtf8("作者：") + QString::fromUtf8(kAuthorName));
+    const QByteArray author = PageText(QString::fromUtf8("作者：") + QString::fromUtf8(kAuthorName), FSourceIsUtf8);
     Append(std::string_view(author.constData(), static_cast<size_t>(author.size())));
     Append("</p>\r\n"
            "<p> E-mail:"sv);
