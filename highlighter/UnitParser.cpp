@@ -279,11 +279,11 @@ void TParser::CopyBody(uint16_t Stops, TElement Element, bool OwnElement) {
 }
 
 void TParser::WriteSymbol(std::string_view Content) {
+    // The token text is empty here already: only numbers and words fill it, and they empty it again.
     WriteBeginSymbol();
     Append(Content);
     WriteEndSymbol();
     NextChar();
-    FTokenText = QByteArray();
 }
 
 void TParser::ScanToken(const TScanTexts& Texts) {

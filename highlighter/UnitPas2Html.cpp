@@ -4,7 +4,6 @@
 #include "CodePage.h"
 
 #include <QList>
-#include <cstring>
 
 using namespace std::string_view_literals;
 
@@ -92,9 +91,8 @@ void TPas2Html::WriteBeginReservedWord() {
     // Every reserved word passes here in source order: a rule goes between an "end" and the routine after it.
     // Copied: the token text refers to the source, which is freed when the conversion ends.
     FPrevWord.swap(FLastWord);
-    FLastWord.resize(FTokenText.size());
-    std::memcpy(FLastWord.data(), FTokenText.constData(), static_cast<size_t>(FTokenText.size()));
-    if (FPrevWord == "end" && (FLastWord == "procedure" || FLastWord == "function")) Append("<hr>"sv);
+    FLastWord.assign(FTokenText.constData(), static_cast<size_t>(FTokenText.size()));
+    if (FPrevWord == "end"sv && (FLastWord == "procedure"sv || FLastWord == "function"sv)) Append("<hr>"sv);
     Append("<B><FONT COLOR=\"#000000\">"sv);
 }
 

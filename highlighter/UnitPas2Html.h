@@ -3,6 +3,8 @@
 // names the product and its makers.
 #include "UnitParser.h"
 
+#include <string>
+
 class TPas2Html final : public TParser {
 public:
     void ConvertFile(platform::TProgressSink& ProgressBar) override;
@@ -26,6 +28,6 @@ protected:
     bool TranslateChar(std::string_view& S) override;
 
 private:
-    QByteArray FPrevWord;  // the reserved word before the last one, as spelled
-    QByteArray FLastWord;  // the last reserved word, as spelled
+    std::string FPrevWord;  // the reserved word before the last one, as spelled
+    std::string FLastWord;  // the last reserved word, as spelled
 };

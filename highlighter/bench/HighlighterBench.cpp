@@ -86,20 +86,25 @@ int main(int argc, char** argv) {
     std::printf("%-18s %7.1f MB/s\n", "copy of the source", mb / copy);
 
     const auto measure = [&](const char* label, auto make, const char* output) {
-        const double t = Seconds([&] {
-            auto converter = make();
-            converter.SetInputFile(source);
-            converter.SetOutputFile(dir.filePath(output));
-            converter.ConvertFile(progress);
-        }, runs);
-        const qint64 outBytes = QFile(dir.filePath(output)).size();
-        const double floor = Seconds([&] {
-            QByteArray document(outBytes, 'x');
-            QSaveFile out(dir.filePath("floor"));
-            out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-            out.write(document);
-            out.commit();
-        }, runs);
+        // Conversion and floor take turns, so that both meet the disk and the page cache in the same state.
+        double t = 1e100, floor = 1e100;
+        qint64 outBytes = 0;
+        for (int r = 0; r < runs; ++r) {
+            t = std::min(t, Seconds([&] {
+                auto converter = make();
+                converter.SetInputFile(source);
+                converter.SetOutputFile(dir.filePath(output));
+                converter.ConvertFile(progress);
+            }, 1));
+            outBytes = QFile(dir.filePath(output)).size();
+            floor = std::min(floor, Seconds([&] {
+                QByteArray document(outBytes, 'x');
+                QSaveFile out(dir.filePath("floor"));
+                out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+                out.write(document);
+                out.commit();
+            }, 1));
+        }
         std::printf("%-18s %7.1f MB/s of source; document %.1f MB; %.2fx the copy, %.2fx the floor (%.2f s)\n",
                     label, mb / t, static_cast<double>(outBytes) / (1024 * 1024), t / copy, t / floor, floor);
     };
