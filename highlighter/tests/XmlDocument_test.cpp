@@ -1,22 +1,9 @@
-// The XML document is well-formed XML whatever the source holds, and declares the encoding of its text.
+// The XML document is well-formed XML whatever bytes the source holds.
 #include "ConvertHelpers.h"
 #include "GeneratedSource.h"
 #include "XmlRead.h"
 
-#include "CodePage.h"
-
 namespace {
-
-// Reads the document as a browser does: decoded by the encoding that its declaration names, a byte
-// sequence that encoding lacks shown as U+FFFD.
-TParsedXml ParseAsDeclared(const QByteArray& document) {
-    QString text;
-    if (document.startsWith(kUtf8Declaration)) text = QString::fromUtf8(document);
-    else if (document.startsWith(kGbDeclaration)) text = platform::FromGbk(document);
-    else return {"no declaration of a known encoding", {}};
-    QXmlStreamReader reader(text);
-    return ParseXml(reader);
-}
 
 // The parsed text after the header's line end, with the converter's texts turned back into the source
 // bytes they stand for.

@@ -1,5 +1,7 @@
 #pragma once
-// Reading an XML document back with Qt's XML parser, for the tests of the highlighter's documents.
+// Reading an XML document back with Qt's XML parser, for the tests and the fuzz target of the highlighter.
+#include "CodePage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
@@ -24,4 +26,15 @@ inline TParsedXml ParseXml(QXmlStreamReader& reader) {
     }
     if (reader.hasError()) parsed.error = reader.errorString();
     return parsed;
+}
+
+// Reads the document as a browser does: decoded by the encoding that its declaration names, a byte
+// sequence that encoding lacks shown as U+FFFD.
+inline TParsedXml ParseAsDeclared(const QByteArray& document) {
+    QString text;
+    if (document.startsWith(kUtf8Declaration)) text = QString::fromUtf8(document);
+    else if (document.startsWith(kGbDeclaration)) text = platform::FromGbk(document);
+    else return {"no declaration of a known encoding", {}};
+    QXmlStreamReader reader(text);
+    return ParseXml(reader);
 }
