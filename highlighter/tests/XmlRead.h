@@ -28,8 +28,9 @@ inline TParsedXml ParseXml(QXmlStreamReader& reader) {
     return parsed;
 }
 
-// Reads the document as a browser does: decoded by the encoding that its declaration names, a byte
-// sequence that encoding lacks shown as U+FFFD.
+// Reads the document decoded by the encoding that its declaration names, a byte sequence that encoding
+// lacks read as U+FFFD and the decoding going on at the next byte: what is checked is the markup and the
+// characters, not whether the source's own bytes are valid in that encoding.
 inline TParsedXml ParseAsDeclared(const QByteArray& document) {
     QString text;
     if (document.startsWith(kUtf8Declaration)) text = QString::fromUtf8(document);
