@@ -163,6 +163,8 @@ void TParser::GrowOutput(size_t Needed) {
 }
 
 void TParser::ClassifyBytes(const TScanTexts& Texts) {
+    // The entity table is asked once for every byte value, so that the scan copies runs of bytes that need
+    // nothing and asks again only for a byte that needs its entity.
     FByteTexts = Texts.ByteTexts;
     for (int b = 0; b < 256; ++b) {
         const char c = static_cast<char>(b);
