@@ -10,62 +10,102 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
-// The source, read one byte at a time through a buffer of its own; a failed read raises, so that a damaged
-// disk is never taken for the end of the file.
+namespace {
+
+// What the scan needs to know of a byte value; the first five depend on the converter.
+enum : uint16_t {
+    kSpecial = 1 << 0,     // written as an entity or as a text of its own
+    kQuote = 1 << 1,       // ends a string
+    kBraceStop = 1 << 2,   // ends the run of a "{" comment: "}", CR, LF
+    kStar = 1 << 3,        // may end a "(*" comment
+    kLineStop = 1 << 4,    // ends a "//" comment: CR, LF
+    kDigit = 1 << 5,       // of a decimal number
+    kHexPart = 1 << 6,     // of a hexadecimal number, "$" included
+    kCharCodePart = 1 << 7,  // of a character code, "#" included
+    kWordPart = 1 << 8,    // of an identifier or reserved word after its first letter
+};
+
+// bytes are UTF-8 that holds at least one character beyond ASCII. U+FFFE and U+FFFF do not count as text:
+// no XML document may carry them, so a source with them keeps the code page 936 declaration.
+bool IsUtf8BeyondAscii(const unsigned char* bytes, size_t length) {
+    bool beyondAscii = false;
+    size_t i = 0;
+    while (i < length) {
+        uint64_t eight;
+        if (length - i >= 8 && (std::memcpy(&eight, bytes + i, 8), (eight & 0x8080808080808080u) == 0)) {
+            i += 8;
+            continue;
+        }
+        const unsigned lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n;
+        uint32_t c;
+        if (lead >= 0xC2 && lead <= 0xDF) n = 2, c = lead & 0x1F;
+        else if (lead >= 0xE0 && lead <= 0xEF) n = 3, c = lead & 0x0F;
+        else if (lead >= 0xF0 && lead <= 0xF4) n = 4, c = lead & 0x07;
+        else return false;
+        if (length - i < n) return false;
+        for (size_t k = 1; k < n; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80) return false;
+            c = (c << 6) | (bytes[i + k] & 0x3F);
+        }
+        const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
+        if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) return false;
+        beyondAscii = true;
+        i += n;
+    }
+    return beyondAscii;
+}
+
+}  // namespace
+
+// The source, read whole when it is opened, so that the scan runs over memory; a failed read raises, so
+// that a damaged disk is never taken for the end of the file.
 class TSourceReader {
 public:
     explicit TSourceReader(const QString& path) {
         const QByteArray native = QFile::encodeName(path);
-        fd_ = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
         struct stat st {};
-        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
-            ::close(fd_);
-            fd_ = -1;
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+            ::close(fd);
+            fd = -1;
         }
-        if (fd_ < 0) throw platform::CannotOpenFile(path);
+        if (fd < 0) throw platform::CannotOpenFile(path);
         size_ = S_ISREG(st.st_mode) ? static_cast<qint64>(st.st_size) : 0;
-        buffer_.resize(64 * 1024);
+        // One byte more than the file's size, so that the end is found without growing the buffer.
+        bytes_.resize(std::max<qint64>(size_ + 1, 64 * 1024));
+        qsizetype length = 0;
+        bool failed = false;
+        for (;;) {
+            if (length == bytes_.size()) bytes_.resize(bytes_.size() * 2);
+            const ssize_t n = ::read(fd, bytes_.data() + length, static_cast<size_t>(bytes_.size() - length));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed = n < 0;
+                break;
+            }
+            length += n;
+        }
+        ::close(fd);
+        if (failed) throw platform::StreamReadError();
+        bytes_.resize(length);
     }
-    ~TSourceReader() { ::close(fd_); }
     TSourceReader(const TSourceReader&) = delete;
     TSourceReader& operator=(const TSourceReader&) = delete;
 
+    // The size the file had when it was opened.
     qint64 Size() const { return size_; }
-    // The number of bytes handed out by Next.
-    qint64 Position() const { return consumed_; }
-
-    bool Next(char& c) {
-        if (pos_ == len_ && !Fill()) return false;
-        c = buffer_[pos_++];
-        ++consumed_;
-        return true;
-    }
-
-    bool Peek(char& c) {
-        if (pos_ == len_ && !Fill()) return false;
-        c = buffer_[pos_];
-        return true;
-    }
+    const char* Data() const { return bytes_.constData(); }
+    size_t Length() const { return static_cast<size_t>(bytes_.size()); }
 
 private:
-    bool Fill() {
-        ssize_t n;
-        do n = ::read(fd_, buffer_.data(), buffer_.size());
-        while (n < 0 && errno == EINTR);
-        if (n < 0) throw platform::StreamReadError();
-        pos_ = 0;
-        len_ = static_cast<size_t>(n);
-        return n > 0;
-    }
-
-    int fd_ = -1;
     qint64 size_ = 0;
-    qint64 consumed_ = 0;
-    std::vector<char> buffer_;
-    size_t pos_ = 0;
-    size_t len_ = 0;
+    QByteArray bytes_;
 };
 
 TParser::TParser() : FKeywords(&KeywordList) {}
@@ -84,28 +124,77 @@ bool TParser::IsLetter() {
 bool TParser::IsDigit() { return FCurrentChar >= '0' && FCurrentChar <= '9'; }
 
 bool TParser::IsReservedWord() {
-    const std::string_view token(FTokenText.constData(), static_cast<size_t>(FTokenText.size()));
-    return std::any_of(FKeywords->begin(), FKeywords->end(),
-                       [&](std::string_view keyword) { return SameTextAscii(token, keyword); });
+    return KeywordIndex.Contains(std::string_view(FTokenText.constData(), static_cast<size_t>(FTokenText.size())));
 }
 
-void TParser::NextChar() {
-    if (!FInputStream->Next(FCurrentChar)) FEndOfInput = true;
+void TParser::MoveTo(size_t Index) {
+    if (Index < FSourceLength) {
+        FCurrentChar = FSource[Index];
+        FNextIndex = Index + 1;
+    } else {
+        FNextIndex = FSourceLength;
+        FEndOfInput = true;
+    }
 }
 
-char TParser::PeekChar() {
-    char c = 0;
-    return FInputStream->Peek(c) ? c : '\0';
+size_t TParser::RunEnd(uint16_t Members) const {
+    size_t i = FNextIndex;
+    while (i < FSourceLength && (FByteClass[static_cast<unsigned char>(FSource[i])] & Members)) ++i;
+    return i;
+}
+
+void TParser::SetTokenText(size_t End) {
+    // The token refers to its bytes in the source, which stays whole while the scan runs.
+    const size_t start = FNextIndex - 1;
+    FTokenText = QByteArray::fromRawData(FSource + start, static_cast<qsizetype>(End - start));
+    MoveTo(End);
+}
+
+void TParser::ReplaceOutput(std::string_view Text) {
+    if (FOutputEnd) FOutputEnd = FOutputText.data();
+    Append(Text);
+}
+
+void TParser::GrowOutput(size_t Needed) {
+    const qsizetype used = FOutputEnd ? FOutputEnd - FOutputText.data() : 0;
+    FOutputText.resize(std::max(used + static_cast<qsizetype>(Needed), FOutputText.size() * 2));
+    FOutputEnd = FOutputText.data() + used;
+    FOutputLimit = FOutputText.data() + FOutputText.size();
+}
+
+void TParser::ClassifyBytes(const TScanTexts& Texts) {
+    // The entity table is asked once for every byte value, so that the scan copies runs of bytes that need
+    // nothing and asks again only for a byte that needs its entity.
+    FByteTexts = Texts.ByteTexts;
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        FCurrentChar = c;
+        std::string_view entity;
+        uint16_t cls = 0;
+        if (TranslateChar(entity) || (FByteTexts && !(*FByteTexts)[b].empty())) cls |= kSpecial;
+        if (c == '\'') cls |= kQuote;
+        if (c == '}' || c == '\r' || c == '\n') cls |= kBraceStop;
+        if (c == '*') cls |= kStar;
+        if (c == '\r' || c == '\n') cls |= kLineStop;
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (digit) cls |= kDigit | kCharCodePart | kHexPart | kWordPart;
+        if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == '$') cls |= kHexPart;
+        if (c == '#') cls |= kCharCodePart;
+        if (letter || c == '_') cls |= kWordPart;
+        FByteClass[b] = cls;
+    }
+    FCurrentChar = 0;
 }
 
 void TParser::WriteBlanksWith(const TScanTexts& Texts) {
     while (!FEndOfInput && (FCurrentChar == ' ' || FCurrentChar == '\r' || FCurrentChar == '\n')) {
         if (FCurrentChar == ' ') {
-            FOutputText.append(Texts.Blank.data(), static_cast<qsizetype>(Texts.Blank.size()));
+            Append(Texts.Blank);
             NextChar();
         } else {
             SkipLineEnd();
-            FOutputText.append(Texts.LineBreak.data(), static_cast<qsizetype>(Texts.LineBreak.size()));
+            Append(Texts.LineBreak);
         }
     }
 }
@@ -122,130 +211,157 @@ void TParser::Convert(platform::TProgressSink& ProgressBar, const TScanTexts& Te
     FEndOfInput = false;
     FInputStream = std::make_unique<TSourceReader>(FInputFile);
     try {
+        FSource = FInputStream->Data();
+        FSourceLength = FInputStream->Length();
+        FNextIndex = 0;
+        FSourceIsUtf8 = IsUtf8BeyondAscii(reinterpret_cast<const unsigned char*>(FSource), FSourceLength);
+        ClassifyBytes(Texts);
         NextChar();
         FTokenText.clear();
+        // The document runs to about ten times the source: sized once for that, it is never copied while
+        // it grows, and grows only past it.
+        FOutputText.resize(std::min<qsizetype>(static_cast<qsizetype>(FSourceLength), 100 << 20) * 10 + 4096);
+        FOutputEnd = FOutputText.data();
+        FOutputLimit = FOutputEnd + FOutputText.size();
         WriteHeader(FInputFile);
-        // The document runs to about ten times the source; growing it step by step would copy it again and again.
-        FOutputText.reserve(std::min<qint64>(FInputStream->Size(), 100 << 20) * 10 + 4096);
         ProgressBar.SetVisible(true);
         ProgressBar.SetMax(static_cast<int>(std::min<qint64>(FInputStream->Size(), INT_MAX)));
         while (!FEndOfInput) {
             WriteBlanks();
             if (FEndOfInput) break;
             ScanToken(Texts);
-            ProgressBar.SetPosition(static_cast<int>(std::min<qint64>(FInputStream->Position(), INT_MAX)));
+            ProgressBar.SetPosition(static_cast<int>(std::min<size_t>(FNextIndex, INT_MAX)));
         }
         WriteFooter();
+        FOutputText.resize(FOutputEnd - FOutputText.constData());
     } catch (...) {
+        FOutputEnd = FOutputLimit = nullptr;
         FInputStream.reset();
         throw;
     }
+    FOutputEnd = FOutputLimit = nullptr;
     FInputStream.reset();
+    FSource = nullptr;
+    FSourceLength = FNextIndex = 0;
     WriteOutput();
     ProgressBar.SetVisible(false);
 }
 
+void TParser::WriteSourceByte() {
+    const auto b = static_cast<unsigned char>(FCurrentChar);
+    if (FByteTexts && !(*FByteTexts)[b].empty()) Append((*FByteTexts)[b]);
+    else Append(FCurrentChar);
+}
+
 void TParser::WriteTranslated(TElement Element, bool OwnElement) {
-    QByteArray entity;
-    if (!TranslateChar(entity)) {
-        FOutputText.append(FCurrentChar);
-        return;
-    }
-    if (!OwnElement) {
-        FOutputText.append(entity);
-        return;
-    }
+    std::string_view entity;
+    if (!TranslateChar(entity)) return WriteSourceByte();
+    if (!OwnElement) return Append(entity);
     const bool isString = Element == TElement::String;
     isString ? WriteEndString() : WriteEndComment();
     isString ? WriteBeginString() : WriteBeginComment();
-    FOutputText.append(entity);
+    Append(entity);
     isString ? WriteEndString() : WriteEndComment();
     isString ? WriteBeginString() : WriteBeginComment();
 }
 
+void TParser::CopyBody(uint16_t Stops, TElement Element, bool OwnElement) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(FSource);
+    const uint16_t stopOrSpecial = Stops | kSpecial;
+    size_t start = FNextIndex - 1;
+    for (;;) {
+        size_t i = start;
+        while (i < FSourceLength && !(FByteClass[bytes[i]] & stopOrSpecial)) ++i;
+        Append(std::string_view(FSource + start, i - start));
+        MoveTo(i);
+        if (FEndOfInput || (FByteClass[bytes[i]] & Stops)) return;
+        WriteTranslated(Element, OwnElement);
+        start = i + 1;
+    }
+}
+
 void TParser::WriteSymbol(std::string_view Content) {
+    // The token text is empty here already: only numbers and words fill it, and they empty it again.
     WriteBeginSymbol();
-    FOutputText.append(Content.data(), static_cast<qsizetype>(Content.size()));
+    Append(Content);
     WriteEndSymbol();
     NextChar();
-    FTokenText.clear();
 }
 
 void TParser::ScanToken(const TScanTexts& Texts) {
-    const auto isHexDigit = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    };
     switch (FCurrentChar) {
-    case '#':  // character codes such as #13#10
+    case '#': {  // character codes such as #13#10
+        const size_t start = FNextIndex - 1;
+        const size_t end = RunEnd(kCharCodePart);
         WriteBeginString();
-        do {
-            FOutputText.append(FCurrentChar);
-            NextChar();
-        } while (!FEndOfInput && (FCurrentChar == '#' || IsDigit()));
+        Append(std::string_view(FSource + start, end - start));
+        MoveTo(end);
         WriteEndString();
         return;
-    case '$':
+    }
+    case '$': {
+        const size_t start = FNextIndex - 1;
+        const size_t end = RunEnd(kHexPart);
         WriteBeginDigit();
-        do {
-            FOutputText.append(FCurrentChar);
-            NextChar();
-        } while (!FEndOfInput && (FCurrentChar == '$' || isHexDigit(FCurrentChar)));
+        Append(std::string_view(FSource + start, end - start));
+        MoveTo(end);
         WriteEndDigit();
         return;
+    }
     case '\'':
         WriteBeginString();
-        FOutputText.append(FCurrentChar);
+        Append('\'');
         NextChar();
-        while (!FEndOfInput && FCurrentChar != '\'') {
-            WriteTranslated(TElement::String, Texts.EntityInOwnElement);
-            NextChar();
-        }
-        if (!FEndOfInput) FOutputText.append('\'');
+        if (!FEndOfInput) CopyBody(kQuote, TElement::String, Texts.EntityInOwnElement);
+        if (!FEndOfInput) Append('\'');
         WriteEndString();
         if (!FEndOfInput) NextChar();
         return;
     case '(':
         if (PeekChar() != '*') return WriteSymbol("(");
         WriteBeginComment();
+        WriteTranslated(TElement::Comment, false);
+        NextChar();
         // The end test starts at the "*" of "(*", so "(*)" is a whole comment.
-        do {
+        while (!FEndOfInput) {
+            CopyBody(kStar, TElement::Comment, false);
+            if (FEndOfInput) break;
+            if (PeekChar() == ')') {
+                Append("*)");
+                NextChar();
+                NextChar();
+                break;
+            }
             WriteTranslated(TElement::Comment, false);
             NextChar();
-        } while (!FEndOfInput && !(FCurrentChar == '*' && PeekChar() == ')'));
-        if (!FEndOfInput) {
-            FOutputText.append('*');
-            NextChar();
-            FOutputText.append(')');
         }
         WriteEndComment();
-        if (!FEndOfInput) NextChar();
         return;
     case '/':
         if (PeekChar() != '/') return WriteSymbol("/");
         WriteBeginComment();
-        while (!FEndOfInput && FCurrentChar != '\r' && FCurrentChar != '\n') {
-            WriteTranslated(TElement::Comment, Texts.EntityInOwnElement);
-            NextChar();
-        }
+        CopyBody(kLineStop, TElement::Comment, Texts.EntityInOwnElement);
         if (!FEndOfInput) {
             // The line end closes the comment and goes with it.
             SkipLineEnd();
-            FOutputText.append(Texts.LineBreak.data(), static_cast<qsizetype>(Texts.LineBreak.size()));
+            Append(Texts.LineBreak);
         }
         WriteEndComment();
         return;
     case '{':
         WriteBeginComment();
-        FOutputText.append('{');
+        Append('{');
         NextChar();
-        for (char previous = '{'; !FEndOfInput && FCurrentChar != '}'; previous = FCurrentChar, NextChar()) {
+        while (!FEndOfInput) {
+            CopyBody(kBraceStop, TElement::Comment, false);
+            if (FEndOfInput || FCurrentChar == '}') break;
             // A CR gives the line-break text and the LF of a CR LF follows it as it is; a lone LF gives
             // the same bytes.
-            if (FCurrentChar == '\r' || (FCurrentChar == '\n' && previous != '\r'))
-                FOutputText.append(Texts.LineBreak.data(), static_cast<qsizetype>(Texts.LineBreak.size()));
+            if (FCurrentChar == '\r' || FSource[FNextIndex - 2] != '\r') Append(Texts.LineBreak);
             if (FCurrentChar != '\r') WriteTranslated(TElement::Comment, false);
+            NextChar();
         }
-        if (!FEndOfInput) FOutputText.append('}');
+        if (!FEndOfInput) Append('}');
         WriteEndComment();
         if (!FEndOfInput) NextChar();
         return;
@@ -260,36 +376,29 @@ void TParser::ScanToken(const TScanTexts& Texts) {
         break;
     }
     if (IsDigit()) {
-        do {
-            AppendToToken();
-            NextChar();
-        } while (!FEndOfInput && IsDigit());
+        SetTokenText(RunEnd(kDigit));
         WriteBeginDigit();
-        FOutputText.append(FTokenText);
+        Append(std::string_view(FTokenText.constData(), static_cast<size_t>(FTokenText.size())));
         WriteEndDigit();
-        FTokenText.clear();
+        FTokenText = QByteArray();
     } else if ((FCurrentChar >= 'A' && FCurrentChar <= 'Z') || (FCurrentChar >= 'a' && FCurrentChar <= 'z')) {
-        do {
-            AppendToToken();
-            NextChar();
-        } while (!FEndOfInput && (IsLetter() || IsDigit()));
+        SetTokenText(RunEnd(kWordPart));
+        const std::string_view word(FTokenText.constData(), static_cast<size_t>(FTokenText.size()));
         if (IsReservedWord()) {
             WriteBeginReservedWord();
-            FOutputText.append(FTokenText);
+            Append(word);
             WriteEndReservedWord();
         } else {
             WriteBeginIdentifier();
-            FOutputText.append(FTokenText);
+            Append(word);
             WriteEndIdentifier();
         }
-        FTokenText.clear();
+        FTokenText = QByteArray();
     } else {
         // Any other byte stands as it is, but an "&" becomes an entity so that the document stays sound.
-        QByteArray entity;
-        if (TranslateChar(entity))
-            FOutputText.append(entity);
-        else
-            FOutputText.append(FCurrentChar);
+        std::string_view entity;
+        if (TranslateChar(entity)) Append(entity);
+        else WriteSourceByte();
         NextChar();
     }
 }

@@ -3,6 +3,8 @@
 // names the product and its makers.
 #include "UnitParser.h"
 
+#include <string>
+
 class TPas2Html final : public TParser {
 public:
     void ConvertFile(platform::TProgressSink& ProgressBar) override;
@@ -23,9 +25,9 @@ protected:
     void WriteEndSymbol() override;
     void WriteBeginIdentifier() override;
     void WriteEndIdentifier() override;
-    bool TranslateChar(QByteArray& S) override;
+    bool TranslateChar(std::string_view& S) override;
 
 private:
-    QByteArray FPrevWord;  // the reserved word before the last one, as spelled
-    QByteArray FLastWord;  // the last reserved word, as spelled
+    std::string FPrevWord;  // the reserved word before the last one, as spelled
+    std::string FLastWord;  // the last reserved word, as spelled
 };

@@ -22,5 +22,5 @@ protected:
     void WriteEndSymbol() override;
     void WriteBeginIdentifier() override;
     void WriteEndIdentifier() override;
-    bool TranslateChar(QByteArray& S) override;
+    bool TranslateChar(std::string_view& S) override;
 };

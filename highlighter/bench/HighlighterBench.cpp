@@ -4,12 +4,12 @@
 // document in memory stands on).
 //   highlighter_bench [megabytes [runs]]   (positional; defaults 32 3)
 #include "BenchArguments.h"
+#include "FileBytes.h"
 #include "Progress.h"
 #include "UnitPas2Html.h"
 #include "UnitPas2Xml.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -88,30 +88,29 @@ int main(int argc, char** argv) {
     const double copy = Seconds([&] {
         QFile in(source);
         in.open(QIODevice::ReadOnly);
-        QSaveFile out(dir.filePath("copy.pas"));
-        out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        out.write(in.readAll());
-        out.commit();
+        platform::WriteFileBytes(dir.filePath("copy.pas"), in.readAll());
     }, runs);
     std::printf("source %.1f MB, best of %d runs\n", mb, runs);
     std::printf("%-19s %7.1f MB/s (reading the source file and writing its bytes to a new file)\n",
                 "file read and write", mb / copy);
 
     const auto measure = [&](const char* label, auto make, const char* output) {
-        const double t = Seconds([&] {
-            auto converter = make();
-            converter.SetInputFile(source);
-            converter.SetOutputFile(dir.filePath(output));
-            converter.ConvertFile(progress);
-        }, runs);
-        const qint64 outBytes = QFile(dir.filePath(output)).size();
-        const double floor = Seconds([&] {
-            QByteArray document(outBytes, 'x');
-            QSaveFile out(dir.filePath("floor"));
-            out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-            out.write(document);
-            out.commit();
-        }, runs);
+        // Conversion and floor take turns, so that both meet the disk and the page cache in the same state.
+        double t = 1e100, floor = 1e100;
+        qint64 outBytes = 0;
+        for (int r = 0; r < runs; ++r) {
+            t = std::min(t, Seconds([&] {
+                auto converter = make();
+                converter.SetInputFile(source);
+                converter.SetOutputFile(dir.filePath(output));
+                converter.ConvertFile(progress);
+            }, 1));
+            outBytes = QFile(dir.filePath(output)).size();
+            floor = std::min(floor, Seconds([&] {
+                // Through the routine the converters write with, so both pay the same syncs.
+                platform::WriteFileBytes(dir.filePath("floor"), QByteArray(outBytes, 'x'));
+            }, 1));
+        }
         std::printf("%-19s %7.1f MB/s of source; document %.1f MB; %.2f x the file read and write, %.2f x the floor "
                     "(writing a new file of the document's size: %.2f s)\n",
                     label, mb / t, static_cast<double>(outBytes) / (1024 * 1024), t / copy, t / floor, floor);

@@ -1,9 +1,10 @@
-// libFuzzer target for the Pascal scanner: any bytes convert in both forms without a memory fault, and
-// where every line end is CR LF the document decodes back to exactly the source.
+// libFuzzer target for the Pascal scanner: any bytes convert in both forms without a memory fault, the XML
+// document is well-formed, and where every line end is CR LF the document decodes back to exactly the source.
 #include "MarkupDecode.h"
 #include "Progress.h"
 #include "UnitPas2Html.h"
 #include "UnitPas2Xml.h"
+#include "XmlRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QByteArray document = f.readAll();
         const auto body = ExtractBody(form, std::string_view(document.constData(), static_cast<size_t>(document.size())));
         if (!body) std::abort();
+        if (form == TDocumentForm::Xml) {
+            const TParsedXml parsed = ParseAsDeclared(document);
+            if (!parsed.error.isEmpty()) {
+                std::fprintf(stderr, "XML not well-formed: %s\n", qPrintable(parsed.error));
+                std::abort();
+            }
+        }
         if (OnlyCrLfLineEnds(source)) {
             const auto decoded = DecodeBody(form, *body);
             if (!decoded || *decoded != source) {

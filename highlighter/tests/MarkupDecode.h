@@ -1,6 +1,7 @@
 #pragma once
 // Reads a highlighted document back into the source it was made from: the markup dropped, entities,
 // blank texts and line-break texts decoded. Shared by the tests and the fuzz target.
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,13 @@ inline std::optional<std::string> DecodeBody(TDocumentForm form, std::string_vie
             else if (entity == "&gt;") source += '>';
             else if (entity == "&amp;") source += '&';
             else if (!xml && entity == "&nbsp;") source += ' ';
+            else if (int picture = -1; xml && entity.size() == 8 && entity.starts_with("&#x24") &&
+                                        std::from_chars(entity.data() + 5, entity.data() + 7, picture, 16).ptr ==
+                                            entity.data() + 7 &&
+                                        ((picture >= 0 && picture < 0x20) || picture == 0x21)) {
+                // A control byte, written as the character that pictures it.
+                source += static_cast<char>(picture == 0x21 ? 0x7f : picture);
+            }
             else if (xml && entity == "&#160;" && body.substr(i).starts_with("&#160;")) {
                 i += 6;  // the blank text: two references for one blank
                 source += ' ';

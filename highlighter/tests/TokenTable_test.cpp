@@ -74,8 +74,12 @@ const TokenCase kCases[] = {
     {"_x x_1 x2", XY("_") XI("x") XB XI("x_1") XB XI("x2"), HY("_") HI("x") HB HI("x_1") HB HI("x2")},
     {"Begin end BEGIN Result", XR("Begin") XB XR("end") XB XR("BEGIN") XB XI("Result"),
      HR("Begin") HB HR("end") HB HR("BEGIN") HB HI("Result")},
-    // Bytes without a rule stand as they are, but for "&".
-    {"\t&\"!%?\\`|}~\x7f\0"sv, "\t&amp;\"!%?\\`|}~\x7f\0"sv, "\t&amp;\"!%?\\`|}~\x7f\0"sv},
+    // Bytes without a rule stand as they are, but for "&" and, in XML, the control bytes other than tab.
+    {"\t&\"!%?\\`|}~\x7f\0\x1a"sv, "\t&amp;\"!%?\\`|}~&#x2421;&#x2400;&#x241A;"sv,
+     "\t&amp;\"!%?\\`|}~\x7f\0\x1a"sv},
+    // Inside strings and comments a control byte is pictured in place, without an element of its own.
+    {"'a\x0c'{\x1a}(*\x01*)// \x7f\r\n", XS("'a&#x240C;'") XC("{&#x241A;}") XC("(*&#x2401;*)") XC("// &#x2421;" XBR),
+     HS("'a\x0c'") HC("{\x1a}") HC("(*\x01*)") HC("//&nbsp;\x7f" HBR)},
     // Line ends and blanks between tokens.
     // A lone LF, the line end of Linux sources, is a line end like CR LF.
     {"a\nb", XI("a") XBR XI("b"), HI("a") HBR HI("b")},
