@@ -1,6 +1,7 @@
 #include "Unit3.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -186,28 +187,58 @@ PIXEL_V3 inline __m256i Lookup2(const Byte* table, __m256i a, __m256i c) {
     return Lookup(table, {_mm256_unpacklo_epi8(c, a), _mm256_unpackhi_epi8(c, a)});
 }
 
-// Any function of one byte, as a table of 256 values, applied to 32 bytes at a time: each 16-entry part of
-// the table is one byte shuffle, and the high four bits of each byte choose among the 16 results in four
-// rounds of blends (a blend follows the top bit of its mask byte, so the index is shifted to bring bits 4,
-// 5, 6 and 7 there in turn).
-struct VectorByteTable {
-    alignas(32) Byte parts[16][32];
-    explicit VectorByteTable(const Byte* table) {
+// An empty statement that the compiler must assume changes v. Placed after each step of a chain of XORs it
+// keeps gcc from regrouping the chain, which it does by computing every term first and spilling them.
+PIXEL_V3 inline void KeepInOrder(__m256i& v) { asm("" : "+x"(v)); }
+
+// M functions of one byte, each a table of 256 values, looked up by the same bytes, 32 at a time. A byte
+// shuffle takes one of 16 entries by the low four bits of an index byte, or gives 0 where the index byte's
+// top bit is set. For a byte x with high four bits h below 8, step k (0..7) indexes by
+// (x + 0x70, saturating at 255) - 16 k, whose top bit is clear exactly when h <= k; XORed together the
+// steps give the XOR of parts h..7, which is row h since part k is row k XOR row k + 1 (part 7 is row 7).
+// For x of 128 and above every such index has its top bit set, and steps 8..15 do the same for the rows
+// 8..15 with x XOR 0x80. Combining by XOR rather than by byte blends keeps the two execution ports that
+// do shuffles (and blends) free for the shuffles.
+template <int M>
+class VectorByteTables {
+public:
+    explicit VectorByteTables(const std::array<const Byte*, M>& tables) {
         for (int k = 0; k < 16; ++k)
-            for (int i = 0; i < 32; ++i) parts[k][i] = table[16 * k + i % 16];
+            for (int m = 0; m < M; ++m)
+                for (int i = 0; i < 32; ++i) {
+                    const int row = 16 * k, next = k % 8 == 7 ? -1 : 16 * (k + 1);
+                    const Byte* table = tables[size_t(m)];
+                    parts_[k][m][i] = Byte(table[row + i % 16] ^ (next < 0 ? 0 : table[next + i % 16]));
+                }
     }
-    PIXEL_V3 __m256i Apply(__m256i x) const {
-        const __m256i low = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
-        __m256i level[16];
-        for (int k = 0; k < 16; ++k)
-            level[k] = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(parts[k])), low);
-        for (int bit = 4, count = 16; bit < 8; ++bit, count /= 2) {
-            const __m256i select = _mm256_slli_epi16(x, 7 - bit);
-            for (int k = 0; k < count / 2; ++k)
-                level[k] = _mm256_blendv_epi8(level[2 * k], level[2 * k + 1], select);
+
+    // out[n][m] = table m at each byte of x[n]. Several vectors at once let their steps overlap.
+    template <int N>
+    PIXEL_V3 void Apply(const __m256i (&x)[N], __m256i (&out)[N][M]) const {
+        for (int n = 0; n < N; ++n)
+            for (int m = 0; m < M; ++m) out[n][m] = _mm256_setzero_si256();
+        for (int half = 0; half < 2; ++half) {
+            __m256i index[N];
+            for (int n = 0; n < N; ++n) {
+                const __m256i flipped = half ? _mm256_xor_si256(x[n], _mm256_set1_epi8(char(0x80))) : x[n];
+                index[n] = _mm256_adds_epu8(flipped, _mm256_set1_epi8(0x70));
+            }
+            for (int k = 0; k < 8; ++k) {
+                if (k > 0)
+                    for (int n = 0; n < N; ++n) index[n] = _mm256_sub_epi8(index[n], _mm256_set1_epi8(16));
+                for (int m = 0; m < M; ++m) {
+                    const __m256i part = _mm256_load_si256(reinterpret_cast<const __m256i*>(parts_[8 * half + k][m]));
+                    for (int n = 0; n < N; ++n) {
+                        out[n][m] = _mm256_xor_si256(out[n][m], _mm256_shuffle_epi8(part, index[n]));
+                        KeepInOrder(out[n][m]);
+                    }
+                }
+            }
         }
-        return level[0];
     }
+
+private:
+    alignas(32) Byte parts_[16][M][32];
 };
 
 template <class PixelFn>
@@ -273,16 +304,23 @@ void ForPixels(TBitmap& picture, TProgressSink& progress, PixelFn pixelFn) {
     });
 }
 
-template <class ByteFn>
-concept HasVectorForm = requires(const ByteFn fn, __m256i bytes) { fn.Vector(bytes); };
+// Vector forms of byte functions take this many 32-byte vectors at a time.
+constexpr int kChannelVectors = 2;
 
-// 32 bytes at a time by the function's vector form, the rest of the row byte by byte.
+template <class ByteFn>
+concept HasVectorForm = requires(const ByteFn fn, __m256i (&bytes)[kChannelVectors]) { fn.Vector(bytes); };
+
+// 64 bytes at a time by the function's vector form, the rest of the row byte by byte.
 template <class ByteFn>
 PIXEL_V3 void VectorChannelRow(Byte* row, int n, const ByteFn& fn) {
     int i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), fn.Vector(bytes));
+    for (; i + 32 * kChannelVectors <= n; i += 32 * kChannelVectors) {
+        __m256i bytes[kChannelVectors];
+        for (int v = 0; v < kChannelVectors; ++v)
+            bytes[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 32 * v));
+        fn.Vector(bytes);
+        for (int v = 0; v < kChannelVectors; ++v)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i + 32 * v), bytes[v]);
     }
     for (; i < n; ++i) row[i] = Byte(fn(row[i]));
 }
@@ -809,20 +847,24 @@ namespace {
 // A channel-value table: effects 6 and 10 replace every channel by its entry.
 struct ChannelTable {
     Byte values[256];
-    VectorByteTable vector;
+    VectorByteTables<1> vector;
     template <class Fn>
-    explicit ChannelTable(Fn fn) : values{}, vector((Fill(values, fn), values)) {}
+    explicit ChannelTable(Fn fn) : values{}, vector((Fill(values, fn), std::array<const Byte*, 1>{values})) {}
     template <class Fn>
     static void Fill(Byte* values, Fn fn) {
         for (int v = 0; v < 256; ++v) values[v] = fn(static_cast<long double>(v));
     }
 };
 
-// The table applied to every byte of a row, 32 bytes at a time on x86-64-v3.
+// The table applied to every byte of a row, 64 bytes at a time on x86-64-v3.
 struct ChannelLookup {
     const ChannelTable* table;
     Byte operator()(Byte c) const { return table->values[c]; }
-    PIXEL_V3 __m256i Vector(__m256i bytes) const { return table->vector.Apply(bytes); }
+    PIXEL_V3 void Vector(__m256i (&bytes)[kChannelVectors]) const {
+        __m256i looked[kChannelVectors][1];
+        table->vector.Apply(bytes, looked);
+        for (int v = 0; v < kChannelVectors; ++v) bytes[v] = looked[v][0];
+    }
 };
 
 // The table applied pixel by pixel, which the baseline loops do faster than byte by byte.
