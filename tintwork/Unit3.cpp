@@ -286,12 +286,12 @@ void ForPixels(TBitmap& picture, TProgressSink& progress, PixelFn pixelFn) {
 }
 
 // Vector forms of byte functions take this many 32-byte vectors at a time.
-constexpr int kChannelVectors = 2;
+constexpr int kChannelVectors = 4;
 
 template <class ByteFn>
 concept HasVectorForm = requires(const ByteFn fn, __m256i (&bytes)[kChannelVectors]) { fn.Vector(bytes); };
 
-// 64 bytes at a time by the function's vector form, the rest of the row byte by byte.
+// 128 bytes at a time by the function's vector form, the rest of the row byte by byte.
 template <class ByteFn>
 PIXEL_V3 void VectorChannelRow(Byte* row, int n, const ByteFn& fn) {
     int i = 0;
@@ -837,7 +837,7 @@ struct ChannelTable {
     }
 };
 
-// The table applied to every byte of a row, 64 bytes at a time on x86-64-v3.
+// The table applied to every byte of a row, 128 bytes at a time on x86-64-v3.
 struct ChannelLookup {
     const ChannelTable* table;
     Byte operator()(Byte c) const { return table->values[c]; }
