@@ -873,7 +873,9 @@ const ChannelTable& SineShifted() {  // (v + T(|sin(v) * 64|)) mod 256
 // arctan. The products are below 800, and for each a there is an integer factor F with
 // (F * c) >> 16 = floor(2 * arctan(a) * c) for every c: the slopes F / 2^16 that give these floors fill the
 // gap between two neighbouring fractions p / q with q <= 255, which is at least 1 / (255 * 254) wide, more
-// than 2^-16. F is the smallest factor whose products reach every floor; it never passes the next one.
+// than 2^-16. F is the smallest factor whose products reach every floor; it never passes the next one. The
+// vector form finds F by byte shuffles, where a table of all 65,536 products would need gathers, which are
+// slow on some processors.
 class ArctanProducts {
 public:
     ArctanProducts() : factor_{}, low_{}, high_{}, lastBelow_{}, vector_(Fill(factor_, low_, high_)) {
