@@ -1,6 +1,7 @@
 #include "Unit3.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -165,49 +166,60 @@ PIXEL_V3 inline Wide ThirdOfSum(const Wide& b, const Wide& g, const Wide& r) {
             _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(b.high, g.high), r.high), k)};
 }
 
-// table[index] for 16-bit indices, eight 4-byte gathers at a time of which the low byte counts (a table
-// read this way has 3 spare bytes at its end). The result is in Widen's order, narrowed to bytes.
-PIXEL_V3 inline __m256i GatherHalf(const Byte* table, __m256i index16) {
-    const __m256i low8 = _mm256_set1_epi32(0xFF);
-    const int* base = reinterpret_cast<const int*>(table);
-    const __m256i a = _mm256_and_si256(
-        _mm256_i32gather_epi32(base, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(index16)), 1), low8);
-    const __m256i b = _mm256_and_si256(
-        _mm256_i32gather_epi32(base, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(index16, 1)), 1), low8);
-    return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
-}
+// An empty statement that the compiler must assume changes v. Placed after each step of a chain of XORs it
+// keeps gcc from regrouping the chain, which it does by computing every term first and spilling them.
+PIXEL_V3 inline void KeepInOrder(__m256i& v) { asm("" : "+x"(v)); }
 
-PIXEL_V3 inline __m256i Lookup(const Byte* table, const Wide& index) {
-    return Narrow({GatherHalf(table, index.low), GatherHalf(table, index.high)});
-}
-
-// table[a * 256 + c] for byte vectors a and c.
-PIXEL_V3 inline __m256i Lookup2(const Byte* table, __m256i a, __m256i c) {
-    return Lookup(table, {_mm256_unpacklo_epi8(c, a), _mm256_unpackhi_epi8(c, a)});
-}
-
-// Any function of one byte, as a table of 256 values, applied to 32 bytes at a time: each 16-entry part of
-// the table is one byte shuffle, and the high four bits of each byte choose among the 16 results in four
-// rounds of blends (a blend follows the top bit of its mask byte, so the index is shifted to bring bits 4,
-// 5, 6 and 7 there in turn).
-struct VectorByteTable {
-    alignas(32) Byte parts[16][32];
-    explicit VectorByteTable(const Byte* table) {
+// M functions of one byte, each a table of 256 values, looked up by the same bytes, 32 at a time. A byte
+// shuffle takes one of 16 entries by the low four bits of an index byte, or gives 0 where the index byte's
+// top bit is set. Let h be bits 4..6 of a byte x (0..7). Step k (0..7) indexes by (x & 0x7F) + 0x70 - 16 k,
+// whose top bit is clear exactly when h <= k; XORed together the steps give the XOR of parts h..7 of a
+// half of the table, which is row h of that half since part k is row k XOR row k + 1 (part 7 is row 7).
+// Both halves are looked up with the same indices, and x's top bit chooses between them. Combining by
+// XOR rather than by byte blends keeps the two execution ports that do shuffles (and blends) free for the
+// shuffles.
+template <int M>
+class VectorByteTables {
+public:
+    explicit VectorByteTables(const std::array<const Byte*, M>& tables) {
         for (int k = 0; k < 16; ++k)
-            for (int i = 0; i < 32; ++i) parts[k][i] = table[16 * k + i % 16];
+            for (int m = 0; m < M; ++m)
+                for (int i = 0; i < 32; ++i) {
+                    const int row = 16 * k, next = k % 8 == 7 ? -1 : 16 * (k + 1);
+                    const Byte* table = tables[size_t(m)];
+                    parts_[k][m][i] = Byte(table[row + i % 16] ^ (next < 0 ? 0 : table[next + i % 16]));
+                }
     }
-    PIXEL_V3 __m256i Apply(__m256i x) const {
-        const __m256i low = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
-        __m256i level[16];
-        for (int k = 0; k < 16; ++k)
-            level[k] = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(parts[k])), low);
-        for (int bit = 4, count = 16; bit < 8; ++bit, count /= 2) {
-            const __m256i select = _mm256_slli_epi16(x, 7 - bit);
-            for (int k = 0; k < count / 2; ++k)
-                level[k] = _mm256_blendv_epi8(level[2 * k], level[2 * k + 1], select);
+
+    // out[n][m] = table m at each byte of x[n]. Several vectors at once let their steps overlap.
+    template <int N>
+    PIXEL_V3 void Apply(const __m256i (&x)[N], __m256i (&out)[N][M]) const {
+        __m256i index[N], lower[N][M], upper[N][M];
+        for (int n = 0; n < N; ++n) {
+            index[n] = _mm256_add_epi8(_mm256_and_si256(x[n], _mm256_set1_epi8(0x7F)), _mm256_set1_epi8(0x70));
+            for (int m = 0; m < M; ++m) lower[n][m] = upper[n][m] = _mm256_setzero_si256();
         }
-        return level[0];
+        for (int k = 0; k < 8; ++k) {
+            if (k > 0)
+                for (int n = 0; n < N; ++n) index[n] = _mm256_sub_epi8(index[n], _mm256_set1_epi8(16));
+            for (int m = 0; m < M; ++m) {
+                const __m256i lowerPart = Load(parts_[k][m]), upperPart = Load(parts_[8 + k][m]);
+                for (int n = 0; n < N; ++n) {
+                    lower[n][m] = _mm256_xor_si256(lower[n][m], _mm256_shuffle_epi8(lowerPart, index[n]));
+                    upper[n][m] = _mm256_xor_si256(upper[n][m], _mm256_shuffle_epi8(upperPart, index[n]));
+                    KeepInOrder(lower[n][m]);
+                    KeepInOrder(upper[n][m]);
+                }
+            }
+        }
+        for (int n = 0; n < N; ++n)
+            for (int m = 0; m < M; ++m) out[n][m] = _mm256_blendv_epi8(lower[n][m], upper[n][m], x[n]);
     }
+
+private:
+    PIXEL_V3 static __m256i Load(const Byte* part) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(part)); }
+
+    alignas(32) Byte parts_[16][M][32];
 };
 
 template <class PixelFn>
@@ -273,16 +285,23 @@ void ForPixels(TBitmap& picture, TProgressSink& progress, PixelFn pixelFn) {
     });
 }
 
-template <class ByteFn>
-concept HasVectorForm = requires(const ByteFn fn, __m256i bytes) { fn.Vector(bytes); };
+// Vector forms of byte functions take this many 32-byte vectors at a time.
+constexpr int kChannelVectors = 4;
 
-// 32 bytes at a time by the function's vector form, the rest of the row byte by byte.
+template <class ByteFn>
+concept HasVectorForm = requires(const ByteFn fn, __m256i (&bytes)[kChannelVectors]) { fn.Vector(bytes); };
+
+// 128 bytes at a time by the function's vector form, the rest of the row byte by byte.
 template <class ByteFn>
 PIXEL_V3 void VectorChannelRow(Byte* row, int n, const ByteFn& fn) {
     int i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), fn.Vector(bytes));
+    for (; i + 32 * kChannelVectors <= n; i += 32 * kChannelVectors) {
+        __m256i bytes[kChannelVectors];
+        for (int v = 0; v < kChannelVectors; ++v)
+            bytes[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 32 * v));
+        fn.Vector(bytes);
+        for (int v = 0; v < kChannelVectors; ++v)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i + 32 * v), bytes[v]);
     }
     for (; i < n; ++i) row[i] = Byte(fn(row[i]));
 }
@@ -809,20 +828,24 @@ namespace {
 // A channel-value table: effects 6 and 10 replace every channel by its entry.
 struct ChannelTable {
     Byte values[256];
-    VectorByteTable vector;
+    VectorByteTables<1> vector;
     template <class Fn>
-    explicit ChannelTable(Fn fn) : values{}, vector((Fill(values, fn), values)) {}
+    explicit ChannelTable(Fn fn) : values{}, vector((Fill(values, fn), std::array<const Byte*, 1>{values})) {}
     template <class Fn>
     static void Fill(Byte* values, Fn fn) {
         for (int v = 0; v < 256; ++v) values[v] = fn(static_cast<long double>(v));
     }
 };
 
-// The table applied to every byte of a row, 32 bytes at a time on x86-64-v3.
+// The table applied to every byte of a row, 128 bytes at a time on x86-64-v3.
 struct ChannelLookup {
     const ChannelTable* table;
     Byte operator()(Byte c) const { return table->values[c]; }
-    PIXEL_V3 __m256i Vector(__m256i bytes) const { return table->vector.Apply(bytes); }
+    PIXEL_V3 void Vector(__m256i (&bytes)[kChannelVectors]) const {
+        __m256i looked[kChannelVectors][1];
+        table->vector.Apply(bytes, looked);
+        for (int v = 0; v < kChannelVectors; ++v) bytes[v] = looked[v][0];
+    }
 };
 
 // The table applied pixel by pixel, which the baseline loops do faster than byte by byte.
@@ -846,21 +869,69 @@ const ChannelTable& SineShifted() {  // (v + T(|sin(v) * 64|)) mod 256
     return table;
 }
 
-// [a * 256 + c] = T(2 * arctan(a) * c), for the effects that scale one channel by another's arctan. The 3
-// bytes after the end are spare room for the vector loops' 4-byte gathers.
-struct ArctanTable {
-    std::vector<Byte> product = std::vector<Byte>(256 * 256 + 3);
-    ArctanTable() {
-        for (int a = 0; a < 256; ++a) {
-            const long double factor = 2 * atanl(static_cast<long double>(a));
-            for (int c = 0; c < 256; ++c) product[size_t(a * 256 + c)] = TruncByte(factor * c);
+// T(2 * arctan(a) * c) for channel values a and c, for the effects that scale one channel by another's
+// arctan. The products are below 800, and for each a there is an integer factor F with
+// (F * c) >> 16 = floor(2 * arctan(a) * c) for every c: the slopes F / 2^16 that give these floors fill the
+// gap between two neighbouring fractions p / q with q <= 255, which is at least 1 / (255 * 254) wide, more
+// than 2^-16. F is the smallest factor whose products reach every floor; it never passes the next one. The
+// vector form finds F by byte shuffles, where a table of all 65,536 products would need gathers, which are
+// slow on some processors.
+class ArctanProducts {
+public:
+    ArctanProducts() : factor_{}, low_{}, high_{}, lastBelow_{}, vector_(Fill(factor_, low_, high_)) {
+        // The factors grow with a, so a's factor reaches j * 2^16 exactly when a is above lastBelow_[j - 1].
+        for (int j = 1; j <= 3; ++j) {
+            int last = 255;
+            while (last >= 0 && (factor_[last] >> 16) >= std::uint32_t(j)) --last;
+            std::fill(std::begin(lastBelow_[j - 1]), std::end(lastBelow_[j - 1]), Byte(last));
         }
     }
+
+    Byte operator()(unsigned a, unsigned c) const { return Byte((factor_[a] * c) >> 16); }
+
+    // The same for 32 pairs: the factor's upper part (0..3) times c, plus the high half of the 16-bit
+    // product of its lower 16 bits and c, all modulo 256.
+    PIXEL_V3 __m256i Vector(__m256i a, __m256i c) const {
+        const __m256i in[1] = {a};
+        __m256i parts[1][2];
+        vector_.Apply(in, parts);
+        // The 16-bit factors and channels in Widen's order; each high half is below c, so it fits in a byte.
+        const Wide channel = Widen(c);
+        __m256i product = Narrow({_mm256_mulhi_epu16(_mm256_unpacklo_epi8(parts[0][0], parts[0][1]), channel.low),
+                                  _mm256_mulhi_epu16(_mm256_unpackhi_epi8(parts[0][0], parts[0][1]), channel.high)});
+        for (int j = 0; j < 3; ++j) {
+            const __m256i limit = _mm256_load_si256(reinterpret_cast<const __m256i*>(lastBelow_[j]));
+            const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(a, limit), a);
+            product = _mm256_add_epi8(product, _mm256_andnot_si256(below, c));
+        }
+        return product;
+    }
+
+private:
+    static std::array<const Byte*, 2> Fill(std::uint32_t* factor, Byte* low, Byte* high) {
+        for (int a = 0; a < 256; ++a) {
+            const long double slope = 2 * atanl(static_cast<long double>(a));
+            std::uint32_t f = 0;
+            for (std::uint32_t c = 1; c < 256; ++c) {
+                const auto floor = static_cast<std::uint32_t>(slope * c);
+                f = std::max(f, ((floor << 16) + c - 1) / c);
+            }
+            factor[a] = f;
+            low[a] = Byte(f);
+            high[a] = Byte(f >> 8);
+        }
+        return {low, high};
+    }
+
+    std::uint32_t factor_[256];
+    Byte low_[256], high_[256];  // bits 0..7 and 8..15 of each factor
+    alignas(32) Byte lastBelow_[3][32];  // each repeated for the vector form
+    VectorByteTables<2> vector_;
 };
 
-const ArctanTable& Arctans() {
-    static const ArctanTable table;
-    return table;
+const ArctanProducts& Arctans() {  // built once per process, on first use
+    static const ArctanProducts products;
+    return products;
 }
 
 // One numbered effect on one pixel. Each step stores at once, so later steps read the new values: the
@@ -868,7 +939,7 @@ const ArctanTable& Arctans() {
 // no step changes is stored as it was, which lets the vector loops write whole pixels).
 template <unsigned Index>
 struct NumberedPixel {
-    const Byte* arctan;  // ArctanTable::product, for effects 0, 4 and 5
+    const ArctanProducts* arctan;  // for effects 0, 4 and 5
 
     PIXEL_V3 void Planar(Planes& p, const Byte*) const {
         __m256i& R = p.r;
@@ -877,7 +948,7 @@ struct NumberedPixel {
         if constexpr (Index == 0) {
             G = HalfSum(R, G);
             R = G;
-            B = Lookup2(arctan, G, B);
+            B = arctan->Vector(G, B);
         } else if constexpr (Index == 1) {
             G = HalfSum(R, G);
             R = G;
@@ -890,11 +961,11 @@ struct NumberedPixel {
         } else if constexpr (Index == 4) {
             G = HalfSum(G, B);
             B = G;
-            R = Lookup2(arctan, G, R);
+            R = arctan->Vector(G, R);
         } else if constexpr (Index == 5) {
             B = HalfSum(B, R);
             R = B;
-            G = Lookup2(arctan, R, G);
+            G = arctan->Vector(R, G);
         } else if constexpr (Index == 7) {
             // s + 1 (at most 64) as bytes; the byte additions wrap at 256.
             const Wide s = ThirdOfSum(Widen(B), Widen(G), Widen(R));
@@ -940,7 +1011,7 @@ struct NumberedPixel {
         if constexpr (Index == 0) {
             G = (R + G) / 2;
             R = G;
-            B = arctan[G * 256 + B];
+            B = (*arctan)(G, B);
         } else if constexpr (Index == 1) {
             G = (R + G) / 2;
             R = G;
@@ -953,11 +1024,11 @@ struct NumberedPixel {
         } else if constexpr (Index == 4) {
             G = (G + B) / 2;
             B = G;
-            R = arctan[G * 256 + R];
+            R = (*arctan)(G, R);
         } else if constexpr (Index == 5) {
             B = (B + R) / 2;
             R = B;
-            G = arctan[R * 256 + G];
+            G = (*arctan)(R, G);
         } else if constexpr (Index == 7) {
             const unsigned s = (R + G + B) / 12;
             B = (G + s + 1) & 0xFF;
@@ -1016,9 +1087,8 @@ bool RunNumbered(unsigned index, TBitmap& picture, TProgressSink& progress) {
             else
                 ForPixels(picture, progress, ChannelLookupPixel{table.values});
         } else
-            ForPixels(picture, progress, NumberedPixel<Index>{Index == 0 || Index == 4 || Index == 5
-                                                                   ? Arctans().product.data()
-                                                                   : nullptr});
+            ForPixels(picture, progress,
+                      NumberedPixel<Index>{Index == 0 || Index == 4 || Index == 5 ? &Arctans() : nullptr});
         return true;
     } else {
         return false;

@@ -1,6 +1,7 @@
 #include "PixelTestSupport.h"
 #include "Unit3.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace tintwork_test;
@@ -69,6 +70,44 @@ TEST(OtherEffect, ArctanProductsWrapAroundAt256) {
     EXPECT_EQ(Apply(0, {1, 1, 50}), (Rgb{1, 1, 78}));  // 2 * arctan(1) * 50 = 78.54
     EXPECT_EQ(Apply(4, {255, 0, 0}), (Rgb{0, 0, 0}));
     EXPECT_EQ(Apply(5, {0, 255, 0}), (Rgb{0, 0, 0}));
+}
+
+// Effects 0, 4 and 5 on every pair of arctan channel a and scaled channel c, in each loop build, against
+// the products worked out in extended precision. The rows are 257 pixels wide, so that the vector loops'
+// blocks and the one-pixel rest both see every pair.
+TEST(OtherEffect, ArctanProductsAreExactForEveryPairOfChannels) {
+    constexpr int kWidth = 257;
+    const TPixelCode own = PixelCode();
+    for (TPixelCode code : {TPixelCode::Baseline, TPixelCode::X86_64_V3}) {
+        SetPixelCode(code);
+        if (PixelCode() != code) continue;  // the processor cannot run this build
+        const char* build = code == TPixelCode::Baseline ? "baseline" : "x86-64-v3";
+        for (std::uint32_t index : {0u, 4u, 5u}) {
+            // The two channels averaged into a hold a, the third holds c.
+            const auto pixel = [index](int a, int c) {
+                return index == 0 ? Rgb{a, a, c} : index == 4 ? Rgb{c, a, a} : Rgb{a, c, a};
+            };
+            TBitmap bitmap(kWidth, 256);
+            for (int a = 0; a < 256; ++a)
+                for (int x = 0; x < kWidth; ++x) SetPixel(bitmap, x, a, pixel(a, x % 256));
+            RecordingProgress progress;
+            OtherEffect(bitmap, index, progress);
+            int wrong = 0;
+            for (int a = 0; a < 256; ++a)
+                for (int x = 0; x < kWidth; ++x) {
+                    const int c = x % 256;
+                    const auto product = static_cast<long long>(2 * atanl(static_cast<long double>(a)) * c);
+                    const int expected = int(product & 0xFF);
+                    const Rgb want = index == 0 ? Rgb{a, a, expected} : index == 4 ? Rgb{expected, a, a}
+                                                                                     : Rgb{a, expected, a};
+                    if (GetPixel(bitmap, x, a) != want && ++wrong <= 5)
+                        ADD_FAILURE() << build << " effect " << index << ": a " << a << ", c " << c << " gave "
+                                      << GetPixel(bitmap, x, a) << ", expected " << want;
+                }
+            EXPECT_EQ(wrong, 0) << build << " effect " << index;
+        }
+    }
+    SetPixelCode(own);
 }
 
 TEST(OtherEffect, IndexAbove20ChangesNoPixelButReportsEveryRow) {
