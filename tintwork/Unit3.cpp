@@ -705,6 +705,38 @@ struct WeightedPixel {
         p.b = p.g = p.r = grey;
     }
 
+    // The same on 64 pixels.
+    PIXEL_VBMI void Planar64(Planes64& p, const Byte* in) const {
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i weight = _mm512_set1_epi16((59 << 8) | 31);  // byte pairs (red, green)
+        const auto quotient = [&](__m512i rg, __m512i b16, __mmask32& exact) PIXEL_VBMI {
+            // Each pixel's red and green bytes times their weights, summed in one step (at most 22950).
+            const __m512i h = _mm512_add_epi16(_mm512_maddubs_epi16(rg, weight),
+                                               _mm512_mullo_epi16(b16, _mm512_set1_epi16(11)));
+            const __m512i q =
+                _mm512_srli_epi16(_mm512_mulhi_epu16(h, _mm512_set1_epi16(short(kHundredthFactor))), 6);
+            exact = _mm512_cmpeq_epi16_mask(_mm512_mullo_epi16(q, _mm512_set1_epi16(100)), h);
+            return q;
+        };
+        __mmask32 exactLow, exactHigh;
+        const __m512i qLow = quotient(_mm512_unpacklo_epi8(p.r, p.g), _mm512_unpacklo_epi8(p.b, zero), exactLow);
+        const __m512i qHigh = quotient(_mm512_unpackhi_epi8(p.r, p.g), _mm512_unpackhi_epi8(p.b, zero), exactHigh);
+        __m512i grey = _mm512_packus_epi16(qLow, qHigh);  // clamps 256 and 257 to 255
+        if ((exactLow | exactHigh) != 0) {
+            auto exact = std::uint64_t(_mm512_movepi8_mask(
+                _mm512_packs_epi16(_mm512_movm_epi16(exactLow), _mm512_movm_epi16(exactHigh))));
+            alignas(64) Byte values[kPlanar64Pixels];
+            _mm512_store_si512(values, grey);
+            for (; exact != 0; exact &= exact - 1) {
+                const int x = __builtin_ctzll(exact);
+                const Byte* pixel = in + 3 * x;
+                values[x] = Byte(IntMin(255, ExtendedWeightedGrey(pixel[kRed], pixel[kGreen], pixel[kBlue])));
+            }
+            grey = _mm512_load_si512(values);
+        }
+        p.b = p.g = p.r = grey;
+    }
+
 private:
     // (31 r + 59 g + 11 b) div 100 in 16-bit lanes, and which lanes divide exactly.
     PIXEL_V3 static __m256i Quotient(__m256i b16, __m256i g16, __m256i r16, __m256i& exact) {
