@@ -52,7 +52,7 @@ inline Byte TruncByte(long double v) { return Byte(static_cast<long long>(v)); }
 // The third build adds AVX-512 with byte permutations over two registers (VBMI): a 256-byte table is then
 // four registers and a lookup two instructions. Only the table routines have forms for it.
 #define PIXEL_VBMI_TARGET \
-    target("avx2,bmi,bmi2,fma,f16c,lzcnt,movbe,popcnt,avx512f,avx512bw,avx512vl,avx512dq,avx512cd,avx512vbmi")
+    target("avx2,bmi,bmi2,fma,f16c,lzcnt,movbe,popcnt,avx512f,avx512bw,avx512vl,avx512dq,avx512cd,avx512vbmi,avx512vbmi2")
 #define PIXEL_LOOP_VBMI __attribute__((flatten, PIXEL_VBMI_TARGET))
 #define PIXEL_VBMI __attribute__((PIXEL_VBMI_TARGET))
 
@@ -66,7 +66,7 @@ bool ProcessorHasVbmi() {
     static const bool has = ProcessorHasV3() && __builtin_cpu_supports("avx512f") &&
                             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
                             __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512cd") &&
-                            __builtin_cpu_supports("avx512vbmi");
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
     return has;
 }
 
@@ -705,36 +705,25 @@ struct WeightedPixel {
         p.b = p.g = p.r = grey;
     }
 
-    // The same on 64 pixels.
-    PIXEL_VBMI void Planar64(Planes64& p, const Byte* in) const {
+    // The quotients of 64 pixels as bytes (clamped to 255), and which pixels' sums are exact multiples of 100.
+    PIXEL_VBMI static __m512i Quotients64(const Planes64& p, __mmask64& exact) {
         const __m512i zero = _mm512_setzero_si512();
         const __m512i weight = _mm512_set1_epi16((59 << 8) | 31);  // byte pairs (red, green)
-        const auto quotient = [&](__m512i rg, __m512i b16, __mmask32& exact) PIXEL_VBMI {
+        const auto quotient = [&](__m512i rg, __m512i b16, __mmask32& exactHalf) PIXEL_VBMI {
             // Each pixel's red and green bytes times their weights, summed in one step (at most 22950).
             const __m512i h = _mm512_add_epi16(_mm512_maddubs_epi16(rg, weight),
                                                _mm512_mullo_epi16(b16, _mm512_set1_epi16(11)));
             const __m512i q =
                 _mm512_srli_epi16(_mm512_mulhi_epu16(h, _mm512_set1_epi16(short(kHundredthFactor))), 6);
-            exact = _mm512_cmpeq_epi16_mask(_mm512_mullo_epi16(q, _mm512_set1_epi16(100)), h);
+            exactHalf = _mm512_cmpeq_epi16_mask(_mm512_mullo_epi16(q, _mm512_set1_epi16(100)), h);
             return q;
         };
         __mmask32 exactLow, exactHigh;
         const __m512i qLow = quotient(_mm512_unpacklo_epi8(p.r, p.g), _mm512_unpacklo_epi8(p.b, zero), exactLow);
         const __m512i qHigh = quotient(_mm512_unpackhi_epi8(p.r, p.g), _mm512_unpackhi_epi8(p.b, zero), exactHigh);
-        __m512i grey = _mm512_packus_epi16(qLow, qHigh);  // clamps 256 and 257 to 255
-        if ((exactLow | exactHigh) != 0) {
-            auto exact = std::uint64_t(_mm512_movepi8_mask(
-                _mm512_packs_epi16(_mm512_movm_epi16(exactLow), _mm512_movm_epi16(exactHigh))));
-            alignas(64) Byte values[kPlanar64Pixels];
-            _mm512_store_si512(values, grey);
-            for (; exact != 0; exact &= exact - 1) {
-                const int x = __builtin_ctzll(exact);
-                const Byte* pixel = in + 3 * x;
-                values[x] = Byte(IntMin(255, ExtendedWeightedGrey(pixel[kRed], pixel[kGreen], pixel[kBlue])));
-            }
-            grey = _mm512_load_si512(values);
-        }
-        p.b = p.g = p.r = grey;
+        // The halves hold the pixels in Widen's order; packing them restores it, for the flags too.
+        exact = _mm512_movepi8_mask(_mm512_packs_epi16(_mm512_movm_epi16(exactLow), _mm512_movm_epi16(exactHigh)));
+        return _mm512_packus_epi16(qLow, qHigh);
     }
 
 private:
@@ -752,7 +741,58 @@ private:
 
 }  // namespace
 
-void GrayWeightAverage(TBitmap& picture, TProgressSink& progress) { ForPixels(picture, progress, WeightedPixel{}); }
+namespace {
+
+// The pixels of a row whose sums are exact multiples of 100, with their channels as they were.
+struct ExactPixels {
+    std::vector<std::uint32_t> x;
+    std::vector<Byte> r, g, b;
+    explicit ExactPixels(int width)  // each 64-pixel block may write 64 entries past the ones it adds
+        : x(size_t(width) + 64), r(size_t(width) + 64), g(size_t(width) + 64), b(size_t(width) + 64) {}
+};
+
+// The weighted grey of a row on 64 pixels at a time. About one pixel in a hundred has an exact multiple of 100
+// for its sum; rather than branch on every block that has one, which the processor mispredicts about every
+// other block, the blocks list them without branches and they are recomputed when the row is done.
+PIXEL_VBMI void WeightedRow64(Byte* row, int width, ExactPixels& exact) {
+    int count = 0, x = 0;
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (; x + kPlanar64Pixels <= width; x += kPlanar64Pixels) {
+        const Planes64 p = Split64(row + 3 * x);
+        __mmask64 flags;
+        const __m512i grey = WeightedPixel::Quotients64(p, flags);
+        _mm512_storeu_si512(exact.r.data() + count, _mm512_maskz_compress_epi8(flags, p.r));
+        _mm512_storeu_si512(exact.g.data() + count, _mm512_maskz_compress_epi8(flags, p.g));
+        _mm512_storeu_si512(exact.b.data() + count, _mm512_maskz_compress_epi8(flags, p.b));
+        int listed = count;
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const auto part = __mmask16(flags >> (16 * quarter));
+            const __m512i positions = _mm512_add_epi32(lanes, _mm512_set1_epi32(x + 16 * quarter));
+            _mm512_storeu_si512(exact.x.data() + listed, _mm512_maskz_compress_epi32(part, positions));
+            listed += __builtin_popcount(part);
+        }
+        count = listed;
+        Join64(row + 3 * x, {grey, grey, grey});
+    }
+    for (int i = 0; i < count; ++i) {
+        const Byte grey = Byte(IntMin(255, ExtendedWeightedGrey(exact.r[size_t(i)], exact.g[size_t(i)],
+                                                                exact.b[size_t(i)])));
+        Byte* pixel = row + 3 * exact.x[size_t(i)];
+        pixel[0] = pixel[1] = pixel[2] = grey;
+    }
+    PlanarRow(row + 3 * x, row + 3 * x, width - x, WeightedPixel{});
+}
+
+}  // namespace
+
+void GrayWeightAverage(TBitmap& picture, TProgressSink& progress) {
+    if (UseVbmi()) {
+        ExactPixels exact(picture.Width());
+        RowLoopVbmi(picture, 0, picture.Height() - 1, progress,
+                    [&exact](int, Byte* row, int width) { WeightedRow64(row, width, exact); });
+    } else
+        ForPixels(picture, progress, WeightedPixel{});
+}
 
 // ---- Pixel filters ----
 
