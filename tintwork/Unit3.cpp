@@ -41,8 +41,8 @@ inline std::int16_t LimitOffset(int offset) { return std::int16_t(IntMin(255, In
 // The low 8 bits of v truncated toward zero; negative values wrap as two's complement.
 inline Byte TruncByte(long double v) { return Byte(static_cast<long long>(v)); }
 
-// The loops below are compiled twice: for any x86-64 processor and, with the instructions of x86-64-v3
-// (AVX2 among them), for the processors that have them; the choice is made once, when first needed.
+// The loops below are compiled for any x86-64 processor and, with the instructions of x86-64-v3 (AVX2 among
+// them), for the processors that have them; the choice is made once, when first needed.
 // flatten makes every call inside a loop inline, so the pixel functions are compiled for each build.
 #define PIXEL_V3_TARGET target("avx2,bmi,bmi2,fma,f16c,lzcnt,movbe,popcnt")
 #define PIXEL_LOOP_BASELINE __attribute__((flatten))
