@@ -41,25 +41,54 @@ inline std::int16_t LimitOffset(int offset) { return std::int16_t(IntMin(255, In
 // The low 8 bits of v truncated toward zero; negative values wrap as two's complement.
 inline Byte TruncByte(long double v) { return Byte(static_cast<long long>(v)); }
 
-// The loops below are compiled twice: for any x86-64 processor and, with the instructions of x86-64-v3
-// (AVX2 among them), for the processors that have them; the choice is made once, when first needed.
+// The loops below are compiled for any x86-64 processor and, with the instructions of x86-64-v3 (AVX2 among
+// them), for the processors that have them; the choice is made once, when first needed.
 // flatten makes every call inside a loop inline, so the pixel functions are compiled for each build.
 #define PIXEL_V3_TARGET target("avx2,bmi,bmi2,fma,f16c,lzcnt,movbe,popcnt")
 #define PIXEL_LOOP_BASELINE __attribute__((flatten))
 #define PIXEL_LOOP_V3 __attribute__((flatten, PIXEL_V3_TARGET))
 #define PIXEL_V3 __attribute__((PIXEL_V3_TARGET))
 
+// The third build adds AVX-512 with byte permutations over two registers (VBMI): a 256-byte table is then
+// four registers and a lookup two instructions. Only the table routines have forms for it.
+#define PIXEL_VBMI_TARGET \
+    target("avx2,bmi,bmi2,fma,f16c,lzcnt,movbe,popcnt,avx512f,avx512bw,avx512vl,avx512dq,avx512cd,avx512vbmi,avx512vbmi2")
+#define PIXEL_LOOP_VBMI __attribute__((flatten, PIXEL_VBMI_TARGET))
+#define PIXEL_VBMI __attribute__((PIXEL_VBMI_TARGET))
+
 bool ProcessorHasV3() {
     static const bool has = __builtin_cpu_supports("x86-64-v3");
     return has;
 }
 
+// __builtin_cpu_supports reports AVX-512 only where the operating system saves its registers.
+bool ProcessorHasVbmi() {
+    static const bool has = ProcessorHasV3() && __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512cd") &&
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+    return has;
+}
+
+bool ProcessorRuns(TPixelCode code) {
+    switch (code) {
+        case TPixelCode::Baseline: return true;
+        case TPixelCode::X86_64_V3: return ProcessorHasV3();
+        case TPixelCode::Avx512Vbmi: return ProcessorHasVbmi();
+    }
+    return false;
+}
+
 TPixelCode& ChosenPixelCode() {
-    static TPixelCode code = ProcessorHasV3() ? TPixelCode::X86_64_V3 : TPixelCode::Baseline;
+    static TPixelCode code = ProcessorHasVbmi() ? TPixelCode::Avx512Vbmi
+                             : ProcessorHasV3() ? TPixelCode::X86_64_V3
+                                                : TPixelCode::Baseline;
     return code;
 }
 
-inline bool UseV3() { return ChosenPixelCode() == TPixelCode::X86_64_V3; }
+// The AVX-512 build includes the x86-64-v3 one: routines without forms of their own run its loops.
+inline bool UseV3() { return ChosenPixelCode() != TPixelCode::Baseline; }
+inline bool UseVbmi() { return ChosenPixelCode() == TPixelCode::Avx512Vbmi; }
 
 // ---- Whole-pixel vector forms for x86-64-v3 ----
 //
@@ -236,6 +265,108 @@ PIXEL_V3 void PlanarRow(const Byte* in, Byte* out, int width, const PixelFn& fn)
     for (; x < width; ++x) fn(in + 3 * x, out + 3 * x);
 }
 
+// ---- 64-pixel vector forms for AVX-512 with VBMI ----
+//
+// The same planar scheme on 64 pixels: a byte permutation over two registers picks any of 128 bytes, so each
+// plane of the 192 bytes takes one over the first two registers and one masked over the third, and the
+// reverse for joining. A pixel function with this form has a member Planar64(Planes64&, const Byte* in).
+
+struct Planes64 {
+    __m512i b, g, r;  // byte i of each is pixel i's channel
+};
+
+constexpr int kPlanar64Pixels = 64;
+
+struct Planar64Indices {
+    alignas(64) Byte split[3][64];  // [channel]: byte 3 i + c of the 192, modulo 128 (the third: modulo 64)
+    alignas(64) Byte join[3][64];   // [third]: plane byte as an index into blue, green (0..127) or red (0..63)
+    std::uint64_t splitFromThird[3];  // [channel]: the bytes that come from the third register
+    std::uint64_t joinFromRed[3];     // [third]: the bytes that come from the red plane
+    constexpr Planar64Indices() : split{}, join{}, splitFromThird{}, joinFromRed{} {
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 64; ++i) {
+                const int from = 3 * i + c;
+                split[c][i] = Byte(from % 128);
+                if (from >= 128) splitFromThird[c] |= std::uint64_t(1) << i;
+            }
+        for (int t = 0; t < 3; ++t)
+            for (int k = 0; k < 64; ++k) {
+                const int out = 64 * t + k, pixel = out / 3, channel = out % 3;
+                join[t][k] = Byte(channel == 2 ? pixel : 64 * channel + pixel);
+                if (channel == 2) joinFromRed[t] |= std::uint64_t(1) << k;
+            }
+    }
+};
+constexpr Planar64Indices kPlanar64Indices;
+
+PIXEL_VBMI inline __m512i Load64(const Byte* p) { return _mm512_loadu_si512(p); }
+
+PIXEL_VBMI inline Planes64 Split64(const Byte* p) {
+    const __m512i v0 = Load64(p), v1 = Load64(p + 64), v2 = Load64(p + 128);
+    __m512i plane[3];
+    for (int c = 0; c < 3; ++c) {
+        const __m512i index = Load64(kPlanar64Indices.split[c]);
+        plane[c] = _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(v0, index, v1),
+                                                kPlanar64Indices.splitFromThird[c], index, v2);
+    }
+    return {plane[0], plane[1], plane[2]};
+}
+
+PIXEL_VBMI inline void Join64(Byte* p, const Planes64& planes) {
+    for (int t = 0; t < 3; ++t) {
+        const __m512i index = Load64(kPlanar64Indices.join[t]);
+        _mm512_storeu_si512(p + 64 * t,
+                            _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(planes.b, index, planes.g),
+                                                         kPlanar64Indices.joinFromRed[t], index, planes.r));
+    }
+}
+
+PIXEL_VBMI inline __m512i HalfSum64(__m512i a, __m512i b) {
+    return _mm512_sub_epi8(_mm512_avg_epu8(a, b), _mm512_and_si512(_mm512_xor_si512(a, b), _mm512_set1_epi8(1)));
+}
+
+// A table of 256 bytes in four registers, looked up by 64 bytes at once: the low seven bits of a byte pick
+// from either half, its top bit picks the half.
+struct ByteTable64 {
+    __m512i part[4];
+    PIXEL_VBMI explicit ByteTable64(const Byte* values)
+        : part{Load64(values), Load64(values + 64), Load64(values + 128), Load64(values + 192)} {}
+    PIXEL_VBMI __m512i operator()(__m512i x) const {
+        return _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), _mm512_permutex2var_epi8(part[0], x, part[1]),
+                                      _mm512_permutex2var_epi8(part[2], x, part[3]));
+    }
+};
+
+template <class PixelFn>
+concept HasPlanar64Form = requires(const PixelFn fn, Planes64& planes, const Byte* in) { fn.Planar64(planes, in); };
+
+// 64 pixels at a time; the rest of the row, fewer than 64, by the x86-64-v3 form.
+template <class PixelFn>
+PIXEL_VBMI void Planar64Row(const Byte* in, Byte* out, int width, const PixelFn& fn) {
+    int x = 0;
+    for (; x + kPlanar64Pixels <= width; x += kPlanar64Pixels) {
+        Planes64 planes = Split64(in + 3 * x);
+        fn.Planar64(planes, in + 3 * x);
+        Join64(out + 3 * x, planes);
+    }
+    PlanarRow(in + 3 * x, out + 3 * x, width - x, fn);
+}
+
+// A byte table on n bytes, 256 at a time, the last fewer than 64 by masked loads and stores.
+PIXEL_VBMI inline void TableRow64(Byte* row, int n, const Byte* values) {
+    const ByteTable64 table(values);
+    int i = 0;
+    for (; i + 256 <= n; i += 256) {
+        __m512i bytes[4];
+        for (int v = 0; v < 4; ++v) bytes[v] = Load64(row + i + 64 * v);
+        for (int v = 0; v < 4; ++v) _mm512_storeu_si512(row + i + 64 * v, table(bytes[v]));
+    }
+    for (; i < n; i += 64) {
+        const __mmask64 mask = n - i >= 64 ? ~__mmask64(0) : (__mmask64(1) << (n - i)) - 1;
+        _mm512_mask_storeu_epi8(row + i, mask, table(_mm512_maskz_loadu_epi8(mask, row + i)));
+    }
+}
+
 // rowFn is taken by value everywhere: a copy that no pointer reaches lets the compiler keep its values in
 // registers while the loops store bytes, which might otherwise alias it.
 template <class RowFn>
@@ -259,6 +390,11 @@ PIXEL_LOOP_V3 void RowLoopV3(TBitmap& picture, int first, int last, TProgressSin
     RowLoop(picture, first, last, progress, rowFn);
 }
 
+template <class RowFn>
+PIXEL_LOOP_VBMI void RowLoopVbmi(TBitmap& picture, int first, int last, TProgressSink& progress, RowFn rowFn) {
+    RowLoop(picture, first, last, progress, rowFn);
+}
+
 // Runs rowFn(y, row, width) on rows first..last (inclusive) of the picture in place, reporting each finished
 // row. The maximum never drops below 0, so a picture too small for the row range still ends normally.
 template <class RowFn>
@@ -272,6 +408,13 @@ void ForRows(TBitmap& picture, int first, int last, TProgressSink& progress, Row
 // Every row, every pixel: pixelFn(in, out) with in and out the same pixel's 3 bytes.
 template <class PixelFn>
 void ForPixels(TBitmap& picture, TProgressSink& progress, PixelFn pixelFn) {
+    if constexpr (HasPlanar64Form<PixelFn>)
+        if (UseVbmi()) {
+            RowLoopVbmi(picture, 0, picture.Height() - 1, progress, [pixelFn](int, Byte* row, int width) {
+                Planar64Row(row, row, width, pixelFn);
+            });
+            return;
+        }
     if constexpr (HasPlanarForm<PixelFn>)
         if (UseV3()) {
             ForRows(picture, 0, picture.Height() - 1, progress, [pixelFn](int, Byte* row, int width) {
@@ -440,9 +583,7 @@ private:
 
 TPixelCode PixelCode() { return ChosenPixelCode(); }
 
-void SetPixelCode(TPixelCode code) {
-    ChosenPixelCode() = code == TPixelCode::X86_64_V3 && ProcessorHasV3() ? code : TPixelCode::Baseline;
-}
+void SetPixelCode(TPixelCode code) { ChosenPixelCode() = ProcessorRuns(code) ? code : TPixelCode::Baseline; }
 
 // ---- Colour adjustments ----
 
@@ -564,6 +705,27 @@ struct WeightedPixel {
         p.b = p.g = p.r = grey;
     }
 
+    // The quotients of 64 pixels as bytes (clamped to 255), and which pixels' sums are exact multiples of 100.
+    PIXEL_VBMI static __m512i Quotients64(const Planes64& p, __mmask64& exact) {
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i weight = _mm512_set1_epi16((59 << 8) | 31);  // byte pairs (red, green)
+        const auto quotient = [&](__m512i rg, __m512i b16, __mmask32& exactHalf) PIXEL_VBMI {
+            // Each pixel's red and green bytes times their weights, summed in one step (at most 22950).
+            const __m512i h = _mm512_add_epi16(_mm512_maddubs_epi16(rg, weight),
+                                               _mm512_mullo_epi16(b16, _mm512_set1_epi16(11)));
+            const __m512i q =
+                _mm512_srli_epi16(_mm512_mulhi_epu16(h, _mm512_set1_epi16(short(kHundredthFactor))), 6);
+            exactHalf = _mm512_cmpeq_epi16_mask(_mm512_mullo_epi16(q, _mm512_set1_epi16(100)), h);
+            return q;
+        };
+        __mmask32 exactLow, exactHigh;
+        const __m512i qLow = quotient(_mm512_unpacklo_epi8(p.r, p.g), _mm512_unpacklo_epi8(p.b, zero), exactLow);
+        const __m512i qHigh = quotient(_mm512_unpackhi_epi8(p.r, p.g), _mm512_unpackhi_epi8(p.b, zero), exactHigh);
+        // The halves hold the pixels in Widen's order; packing them restores it, for the flags too.
+        exact = _mm512_movepi8_mask(_mm512_packs_epi16(_mm512_movm_epi16(exactLow), _mm512_movm_epi16(exactHigh)));
+        return _mm512_packus_epi16(qLow, qHigh);
+    }
+
 private:
     // (31 r + 59 g + 11 b) div 100 in 16-bit lanes, and which lanes divide exactly.
     PIXEL_V3 static __m256i Quotient(__m256i b16, __m256i g16, __m256i r16, __m256i& exact) {
@@ -579,7 +741,58 @@ private:
 
 }  // namespace
 
-void GrayWeightAverage(TBitmap& picture, TProgressSink& progress) { ForPixels(picture, progress, WeightedPixel{}); }
+namespace {
+
+// The pixels of a row whose sums are exact multiples of 100, with their channels as they were.
+struct ExactPixels {
+    std::vector<std::uint32_t> x;
+    std::vector<Byte> r, g, b;
+    explicit ExactPixels(int width)  // each 64-pixel block may write 64 entries past the ones it adds
+        : x(size_t(width) + 64), r(size_t(width) + 64), g(size_t(width) + 64), b(size_t(width) + 64) {}
+};
+
+// The weighted grey of a row on 64 pixels at a time. About one pixel in a hundred has an exact multiple of 100
+// for its sum; rather than branch on every block that has one, which the processor mispredicts about every
+// other block, the blocks list them without branches and they are recomputed when the row is done.
+PIXEL_VBMI void WeightedRow64(Byte* row, int width, ExactPixels& exact) {
+    int count = 0, x = 0;
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (; x + kPlanar64Pixels <= width; x += kPlanar64Pixels) {
+        const Planes64 p = Split64(row + 3 * x);
+        __mmask64 flags;
+        const __m512i grey = WeightedPixel::Quotients64(p, flags);
+        _mm512_storeu_si512(exact.r.data() + count, _mm512_maskz_compress_epi8(flags, p.r));
+        _mm512_storeu_si512(exact.g.data() + count, _mm512_maskz_compress_epi8(flags, p.g));
+        _mm512_storeu_si512(exact.b.data() + count, _mm512_maskz_compress_epi8(flags, p.b));
+        int listed = count;
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const auto part = __mmask16(flags >> (16 * quarter));
+            const __m512i positions = _mm512_add_epi32(lanes, _mm512_set1_epi32(x + 16 * quarter));
+            _mm512_storeu_si512(exact.x.data() + listed, _mm512_maskz_compress_epi32(part, positions));
+            listed += __builtin_popcount(part);
+        }
+        count = listed;
+        Join64(row + 3 * x, {grey, grey, grey});
+    }
+    for (int i = 0; i < count; ++i) {
+        const Byte grey = Byte(IntMin(255, ExtendedWeightedGrey(exact.r[size_t(i)], exact.g[size_t(i)],
+                                                                exact.b[size_t(i)])));
+        Byte* pixel = row + 3 * exact.x[size_t(i)];
+        pixel[0] = pixel[1] = pixel[2] = grey;
+    }
+    PlanarRow(row + 3 * x, row + 3 * x, width - x, WeightedPixel{});
+}
+
+}  // namespace
+
+void GrayWeightAverage(TBitmap& picture, TProgressSink& progress) {
+    if (UseVbmi()) {
+        ExactPixels exact(picture.Width());
+        RowLoopVbmi(picture, 0, picture.Height() - 1, progress,
+                    [&exact](int, Byte* row, int width) { WeightedRow64(row, width, exact); });
+    } else
+        ForPixels(picture, progress, WeightedPixel{});
+}
 
 // ---- Pixel filters ----
 
@@ -907,6 +1120,20 @@ public:
         return product;
     }
 
+    // 64 pairs: both bytes of the factor's lower 16 bits by table lookups, the rest as in Vector.
+    PIXEL_VBMI __m512i Vector64(__m512i a, __m512i c) const {
+        const __m512i low = ByteTable64(low_)(a), high = ByteTable64(high_)(a);
+        const __m512i zero = _mm512_setzero_si512();
+        __m512i product =
+            _mm512_packus_epi16(_mm512_mulhi_epu16(_mm512_unpacklo_epi8(low, high), _mm512_unpacklo_epi8(c, zero)),
+                                _mm512_mulhi_epu16(_mm512_unpackhi_epi8(low, high), _mm512_unpackhi_epi8(c, zero)));
+        for (int j = 0; j < 3; ++j) {
+            const __mmask64 reached = _mm512_cmpgt_epu8_mask(a, _mm512_set1_epi8(char(lastBelow_[j][0])));
+            product = _mm512_mask_add_epi8(product, reached, product, c);
+        }
+        return product;
+    }
+
 private:
     static std::array<const Byte*, 2> Fill(std::uint32_t* factor, Byte* low, Byte* high) {
         for (int a = 0; a < 256; ++a) {
@@ -940,6 +1167,21 @@ const ArctanProducts& Arctans() {  // built once per process, on first use
 template <unsigned Index>
 struct NumberedPixel {
     const ArctanProducts* arctan;  // for effects 0, 4 and 5
+
+    PIXEL_VBMI void Planar64(Planes64& p, const Byte*) const
+        requires(Index == 0 || Index == 4 || Index == 5)
+    {
+        if constexpr (Index == 0) {
+            p.g = p.r = HalfSum64(p.r, p.g);
+            p.b = arctan->Vector64(p.g, p.b);
+        } else if constexpr (Index == 4) {
+            p.g = p.b = HalfSum64(p.g, p.b);
+            p.r = arctan->Vector64(p.g, p.r);
+        } else {
+            p.b = p.r = HalfSum64(p.b, p.r);
+            p.g = arctan->Vector64(p.r, p.g);
+        }
+    }
 
     PIXEL_V3 void Planar(Planes& p, const Byte*) const {
         __m256i& R = p.r;
@@ -1082,7 +1324,10 @@ bool RunNumbered(unsigned index, TBitmap& picture, TProgressSink& progress) {
         // channels within a pixel does not matter and the table is applied to every byte of the row.
         if constexpr (Index == 6 || Index == 10) {
             const ChannelTable& table = Index == 6 ? SineScaled() : SineShifted();
-            if (UseV3())
+            if (UseVbmi())
+                RowLoopVbmi(picture, 0, picture.Height() - 1, progress,
+                            [values = table.values](int, Byte* row, int width) { TableRow64(row, 3 * width, values); });
+            else if (UseV3())
                 ForChannels(picture, progress, ChannelLookup{&table});
             else
                 ForPixels(picture, progress, ChannelLookupPixel{table.values});

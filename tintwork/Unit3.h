@@ -41,9 +41,10 @@ void EffectGhost(platform::TBitmap& picture, platform::TProgressSink& progress);
 // One of the 21 numbered channel-mixing effects (0..20); a larger index changes no pixel.
 void OtherEffect(platform::TBitmap& picture, std::uint32_t index, platform::TProgressSink& progress);
 
-// The pixel loops exist in two builds: one for any x86-64 processor and one for x86-64-v3 (AVX2). The faster
-// one that the processor runs is used; both give the same bytes, and tests run each.
-enum class TPixelCode { Baseline, X86_64_V3 };
+// The pixel loops exist in three builds: one for any x86-64 processor, one for x86-64-v3 (AVX2), and one that
+// adds AVX-512 with VBMI for the routines that look bytes up in tables (the rest run the x86-64-v3 loops in it).
+// The fastest one that the processor runs is used; all give the same bytes, and tests run each.
+enum class TPixelCode { Baseline, X86_64_V3, Avx512Vbmi };
 TPixelCode PixelCode();
 // A build the processor cannot run falls back to the baseline.
 void SetPixelCode(TPixelCode code);

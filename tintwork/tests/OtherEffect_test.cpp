@@ -78,10 +78,9 @@ TEST(OtherEffect, ArctanProductsWrapAroundAt256) {
 TEST(OtherEffect, ArctanProductsAreExactForEveryPairOfChannels) {
     constexpr int kWidth = 257;
     const TPixelCode own = PixelCode();
-    for (TPixelCode code : {TPixelCode::Baseline, TPixelCode::X86_64_V3}) {
+    for (const auto& [code, build] : kPixelCodes) {
         SetPixelCode(code);
         if (PixelCode() != code) continue;  // the processor cannot run this build
-        const char* build = code == TPixelCode::Baseline ? "baseline" : "x86-64-v3";
         for (std::uint32_t index : {0u, 4u, 5u}) {
             // The two channels averaged into a hold a, the third holds c.
             const auto pixel = [index](int a, int c) {

@@ -284,11 +284,10 @@ private:
 }  // namespace
 
 TEST(PixelDigest, EveryRoutineGivesItsRecordedBytesInEachLoopBuild) {
-    for (TPixelCode code : {TPixelCode::Baseline, TPixelCode::X86_64_V3}) {
+    for (const auto& [code, build] : kPixelCodes) {
         const PixelCodeScope scope(code);
-        const char* build = code == TPixelCode::Baseline ? "baseline" : "x86-64-v3";
         if (!scope.Active()) {
-            std::printf("this processor cannot run the x86-64-v3 loops; only the baseline is checked\n");
+            std::printf("this processor cannot run the %s loops; they are not checked\n", build);
             continue;
         }
         std::string mismatches;
@@ -309,7 +308,7 @@ TEST(PixelDigest, EveryRoutineGivesItsRecordedBytesInEachLoopBuild) {
 }
 
 // The vector forms of the routines that mix a pixel's channels, against the baseline loops, on a picture
-// holding every colour once (4096 x 4096, its width a multiple of the 32 pixels the vector forms take).
+// holding every colour once (4096 x 4096, its width a multiple of the 32 and 64 pixels the vector forms take).
 TEST(PixelLoopBuilds, VectorFormsMatchTheBaselineOnEveryColour) {
     if (!PixelCodeScope(TPixelCode::X86_64_V3).Active()) GTEST_SKIP() << "this processor has no x86-64-v3";
     TBitmap everyColour(4096, 4096);
@@ -336,16 +335,21 @@ TEST(PixelLoopBuilds, VectorFormsMatchTheBaselineOnEveryColour) {
                               [index](TBitmap& b, auto& p) { OtherEffect(b, index, p); });
 
     TBitmap baseline(4096, 4096), vector(4096, 4096);
-    for (const auto& [name, routine] : routines) {
+    const auto run = [&everyColour](TPixelCode code, const InPlace& routine, TBitmap& result) {
+        for (int y = 0; y < 4096; ++y) std::memcpy(result.ScanLine(y), everyColour.ScanLine(y), 3 * 4096);
+        const PixelCodeScope scope(code);
         platform::TNullProgress progress;
-        for (auto [code, result] : {std::pair{TPixelCode::Baseline, &baseline}, {TPixelCode::X86_64_V3, &vector}}) {
-            for (int y = 0; y < 4096; ++y) std::memcpy(result->ScanLine(y), everyColour.ScanLine(y), 3 * 4096);
-            const PixelCodeScope scope(code);
-            routine(*result, progress);
+        routine(result, progress);
+    };
+    for (const auto& [name, routine] : routines) {
+        run(TPixelCode::Baseline, routine, baseline);
+        for (const auto& [code, build] : kPixelCodes) {
+            if (code == TPixelCode::Baseline || !PixelCodeScope(code).Active()) continue;
+            run(code, routine, vector);
+            int differing = 0;
+            for (int y = 0; y < 4096; ++y)
+                if (std::memcmp(baseline.ScanLine(y), vector.ScanLine(y), size_t(3 * 4096)) != 0) ++differing;
+            EXPECT_EQ(differing, 0) << name << ": rows where the " << build << " loops differ from the baseline";
         }
-        int differing = 0;
-        for (int y = 0; y < 4096; ++y)
-            if (std::memcmp(baseline.ScanLine(y), vector.ScanLine(y), size_t(3 * 4096)) != 0) ++differing;
-        EXPECT_EQ(differing, 0) << name << ": rows where the two builds differ";
     }
 }

@@ -3,11 +3,13 @@
 // catch writes past the last pixel, and a progress sink that records what a routine did to it.
 #include "Graphics.h"
 #include "Progress.h"
+#include "Unit3.h"
 
 #include <QString>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tintwork_test {
@@ -21,6 +23,13 @@ struct Rgb {
 };
 
 constexpr std::uint8_t kPaddingMarker = 0xA5;
+
+// Every loop build of the pixel routines, with the name a failure shows; a test runs those the processor has.
+inline constexpr std::pair<TPixelCode, const char*> kPixelCodes[] = {
+    {TPixelCode::Baseline, "baseline"},
+    {TPixelCode::X86_64_V3, "x86-64-v3"},
+    {TPixelCode::Avx512Vbmi, "AVX-512 VBMI"},
+};
 
 inline Rgb GetPixel(const platform::TBitmap& bitmap, int x, int y) {
     const std::uint8_t* p = bitmap.ScanLine(y) + 3 * x;
