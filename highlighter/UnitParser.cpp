@@ -3,13 +3,9 @@
 #include "Exceptions.h"
 #include "FileBytes.h"
 
-#include <QFile>
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <limits>
 
 namespace {
 
@@ -63,49 +59,24 @@ bool IsUtf8BeyondAscii(const unsigned char* bytes, size_t length) {
 
 }  // namespace
 
-// The source, read whole when it is opened, so that the scan runs over memory; a failed read raises, so
-// that a damaged disk is never taken for the end of the file.
+// The source, read whole when it is opened, so that the scan runs over memory. Only a regular file is read
+// (a FIFO or a device raises "Cannot open file" at once), and a failed read raises, so that a damaged disk is
+// never taken for the end of the file.
 class TSourceReader {
 public:
-    explicit TSourceReader(const QString& path) {
-        const QByteArray native = QFile::encodeName(path);
-        int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-            ::close(fd);
-            fd = -1;
-        }
-        if (fd < 0) throw platform::CannotOpenFile(path);
-        size_ = S_ISREG(st.st_mode) ? static_cast<qint64>(st.st_size) : 0;
-        // One byte more than the file's size, so that the end is found without growing the buffer.
-        bytes_.resize(std::max<qint64>(size_ + 1, 64 * 1024));
-        qsizetype length = 0;
-        bool failed = false;
-        for (;;) {
-            if (length == bytes_.size()) bytes_.resize(bytes_.size() * 2);
-            const ssize_t n = ::read(fd, bytes_.data() + length, static_cast<size_t>(bytes_.size() - length));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                failed = n < 0;
-                break;
-            }
-            length += n;
-        }
-        ::close(fd);
-        if (failed) throw platform::StreamReadError();
-        bytes_.resize(length);
-    }
+    explicit TSourceReader(const QString& path)
+        : bytes_(platform::ReadFileBytes(path, std::numeric_limits<qint64>::max())), size_(bytes_.size()) {}
     TSourceReader(const TSourceReader&) = delete;
     TSourceReader& operator=(const TSourceReader&) = delete;
 
-    // The size the file had when it was opened.
+    // The number of bytes read.
     qint64 Size() const { return size_; }
     const char* Data() const { return bytes_.constData(); }
     size_t Length() const { return static_cast<size_t>(bytes_.size()); }
 
 private:
-    qint64 size_ = 0;
     QByteArray bytes_;
+    qint64 size_ = 0;
 };
 
 TParser::TParser() : FKeywords(&KeywordList) {}

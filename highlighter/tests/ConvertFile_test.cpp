@@ -6,6 +6,7 @@
 #include <QDir>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using platform::EFCreateError;
 using platform::EFOpenError;
@@ -66,7 +67,11 @@ TEST_P(ConvertFile, ReplacesAnOlderOutputAndLeavesNothingElse) {
 }
 
 TEST_P(ConvertFile, MissingOrUnreadableSourceCannotBeOpened) {
-    for (const QString& source : {dir.filePath("missing.pas"), dir.path()}) {
+    // A FIFO named like a source has no writer: it must be refused at once, never waited on.
+    QTemporaryDir elsewhere;
+    const QString fifo = elsewhere.filePath("pipe.pas");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& source : {dir.filePath("missing.pas"), dir.path(), fifo}) {
         converter->SetInputFile(source);
         converter->SetOutputFile(dir.filePath("out"));
         EXPECT_EQ(ConvertExpecting<EFOpenError>(), "Cannot open file " + source);
