@@ -13,12 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
