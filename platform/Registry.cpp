@@ -11,9 +11,9 @@
 namespace platform {
 namespace {
 
-QByteArray Escape(const QString& text) {
+QByteArray EscapeBytes(const QByteArray& bytes) {
     QByteArray out;
-    for (const char c : text.toUtf8()) {
+    for (const char c : bytes) {
         switch (c) {
         case '\\': out += "\\\\"; break;
         case '=': out += "\\="; break;
@@ -31,8 +31,10 @@ QByteArray Escape(const QString& text) {
     return out;
 }
 
-// Reads escaped text from line at i up to an unescaped stop character (or the end); i ends on the stop.
-QString Unescape(const QByteArray& line, qsizetype& i, char stop) {
+QByteArray Escape(const QString& text) { return EscapeBytes(text.toUtf8()); }
+
+// Reads escaped bytes from line at i up to an unescaped stop character (or the end); i ends on the stop.
+QByteArray UnescapeBytes(const QByteArray& line, qsizetype& i, char stop) {
     QByteArray out;
     while (i < line.size() && line[i] != stop) {
         char c = line[i++];
@@ -51,12 +53,25 @@ QString Unescape(const QByteArray& line, qsizetype& i, char stop) {
         }
         out += c;
     }
-    return QString::fromUtf8(out);
+    return out;
 }
+
+QString Unescape(const QByteArray& line, qsizetype& i, char stop) { return QString::fromUtf8(UnescapeBytes(line, i, stop)); }
+
+// UTF-8 text decodes and encodes back to the same bytes; anything else comes back changed.
+bool IsText(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; }
 
 QString CleanKey(const QString& key) { return key.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QLatin1Char('\\')); }
 
 bool SameName(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
+
+// Keeps the stored bytes of value n when they are not text, so that saving the store writes them back as
+// they were instead of their lossy decoding.
+void SetRaw(RegistryKeyData& key, qsizetype n, const QByteArray& raw) {
+    if (raw.isEmpty() && n >= key.rawValues.size()) return;
+    if (n >= key.rawValues.size()) key.rawValues.resize(n + 1);
+    key.rawValues[n] = raw;
+}
 
 bool IsBelow(const QString& path, const QString& key) {
     return path.size() > key.size() && path.at(key.size()) == QLatin1Char('\\') &&
@@ -160,7 +175,9 @@ std::vector<RegistryKeyData> ParseRegistryText(const QByteArray& text) {
         const QString name = Unescape(line, i, '=');
         if (i >= line.size()) continue;  // no "=": not a value line
         ++i;
-        const QString value = Unescape(line, i, '\n');
+        const QByteArray bytes = UnescapeBytes(line, i, '\n');
+        const QString value = QString::fromUtf8(bytes);
+        const QByteArray raw = IsText(bytes) ? QByteArray() : bytes;
         RegistryKeyData& key = keys.back();
         const qsizetype at = [&] {
             for (qsizetype n = 0; n < key.names.size(); ++n)
@@ -172,6 +189,7 @@ std::vector<RegistryKeyData> ParseRegistryText(const QByteArray& text) {
             key.names << name;
             key.values << value;
         }
+        SetRaw(key, at >= 0 ? at : key.values.size() - 1, raw);
     }
     return keys;
 }
@@ -180,7 +198,10 @@ QByteArray FormatRegistryText(const std::vector<RegistryKeyData>& keys) {
     QByteArray out;
     for (const RegistryKeyData& k : keys) {
         out += '[' + Escape(k.path) + "]\n";
-        for (qsizetype n = 0; n < k.names.size(); ++n) out += Escape(k.names[n]) + '=' + Escape(k.values.value(n)) + '\n';
+        for (qsizetype n = 0; n < k.names.size(); ++n) {
+            const QByteArray raw = k.rawValues.value(n);
+            out += Escape(k.names[n]) + '=' + (raw.isEmpty() ? Escape(k.values.value(n)) : EscapeBytes(raw)) + '\n';
+        }
     }
     return out;
 }
@@ -235,6 +256,19 @@ QString TRegistry::ReadString(const QString& name) const {
     return {};
 }
 
+std::optional<QString> TRegistry::ReadText(const QString& name) const {
+    if (!open_) return QString();
+    Store store(root_);
+    const RegistryKeyData* key = store.Find(current_);
+    if (!key) return QString();
+    for (qsizetype n = 0; n < key->names.size(); ++n)
+        if (SameName(key->names[n], name)) {
+            if (!key->rawValues.value(n).isEmpty()) return std::nullopt;
+            return key->values[n];
+        }
+    return QString();
+}
+
 bool TRegistry::ValueExists(const QString& name) const {
     if (!open_) return false;
     Store store(root_);
@@ -257,6 +291,7 @@ void TRegistry::WriteString(const QString& name, const QString& value) {
         key->names << name;
         key->values << value;
     }
+    SetRaw(*key, at >= 0 ? at : key->values.size() - 1, QByteArray());
     if (!store.Save()) throw fail();
 }
 

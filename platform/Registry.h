@@ -5,6 +5,8 @@
 // first made.
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -32,6 +34,9 @@ public:
     // Values of the open key. ReadString gives "" for a missing value; WriteString raises ERegistryException
     // when no key is open or the store cannot be written.
     QString ReadString(const QString& name) const;
+    // The same for a caller that must not take a lossy decoding for the value: nothing when the stored bytes
+    // are not UTF-8 text.
+    std::optional<QString> ReadText(const QString& name) const;
     void WriteString(const QString& name, const QString& value);
     bool ValueExists(const QString& name) const;
     QStringList GetKeyNames() const;
@@ -60,9 +65,12 @@ QString RegistryFilePath(HKEY root);
 
 // The store's text: "[key path]" lines, each followed by its "name=value" lines; "\" escapes "\", "=", "[",
 // line breaks and control characters as \\, \=, \[, \n, \r and \xHH. Exposed for tests and the fuzz target.
+// A value whose stored bytes are not UTF-8 text holds them in rawValues (and their decoding with
+// replacement characters in values); rawValues is empty for text and may be shorter than values.
 struct RegistryKeyData {
     QString path;
     QStringList names, values;
+    QList<QByteArray> rawValues;
 };
 std::vector<RegistryKeyData> ParseRegistryText(const QByteArray& text);
 QByteArray FormatRegistryText(const std::vector<RegistryKeyData>& keys);

@@ -61,11 +61,18 @@ void TFormStep1::Button2Click() {
         platform::MessageBox(this, QStringLiteral("选择安装路径!"), platform::Application().Title(), platform::MB_OK);
         return;
     }
-    const QString installBase = Label1->text() + install::kProductFolder;
+    const QString chosen = Label1->text();
+    const QString installBase = chosen + install::kProductFolder;
     InstallDir = installBase + QLatin1Char('/');
     const QString setupDir = setupDir_;
-    QDir().mkpath(InstallDir);  // a folder that cannot be made fails the first copy
-    for (const QString& name : install::kInstallFiles) CopyInstallFile(setupDir, installBase, name);
+    QString refusal;
+    const platform::TFileDescriptor installFolder = OpenInstallFolder(chosen, &refusal);
+    if (!refusal.isEmpty()) {
+        platform::MessageBox(this, refusal, platform::Application().Title(), platform::MB_OK);
+        return;
+    }
+    // Every file goes into the folder opened and judged above, whatever later happens to its name.
+    for (const QString& name : install::kInstallFiles) CopyInstallFile(setupDir, installFolder.Get(), installBase, name);
     Form1->ShowModal();
 }
 
@@ -85,28 +92,59 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 }  // namespace
 
-void CopyInstallFile(const QString& sourceDir, const QString& targetDir, const QString& fileName) {
+platform::TFileDescriptor OpenInstallFolder(const QString& chosenFolder, QString* refusal) {
+    refusal->clear();
+    const QString installBase = chosenFolder + install::kProductFolder;
+    // The chosen folder is taken as the user named it, links and all; a folder that cannot be made fails
+    // the copy with the system's reason.
+    QDir().mkpath(chosenFolder);
+    const platform::TFileDescriptor chosen(::open(QFile::encodeName(chosenFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!chosen.Valid()) RaiseInOut(installBase, errno);
+    const QByteArray name = QFile::encodeName(install::kProductFolder);
+    const int madeError = ::mkdirat(chosen.Get(), name.constData(), 0777) == 0 ? 0 : errno;
+    // The install folder itself must be a real folder: through a link, the files would land wherever the
+    // link points, and the record would name a folder that Uninstall rightly refuses to delete.
+    platform::TFileDescriptor folder(::openat(chosen.Get(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.Valid()) return folder;
+    const int openError = errno;
+    struct stat st {};
+    if (::fstatat(chosen.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            *refusal = QStringLiteral("不能安装到 %1: 它是一个符号链接,不是文件夹!").arg(installBase);
+            return {};
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            *refusal = QStringLiteral("不能安装到 %1: 它不是文件夹!").arg(installBase);
+            return {};
+        }
+    }
+    RaiseInOut(installBase, openError == ENOENT && madeError != 0 ? madeError : openError);
+}
+
+void CopyInstallFile(const QString& sourceDir, int targetFolder, const QString& targetDir, const QString& fileName) {
     const QString sourcePath = sourceDir + QLatin1Char('/') + fileName;
     const QString targetPath = targetDir + QLatin1Char('/') + fileName;
-    // The source is opened for reading only, so a read-only installation medium still works.
-    platform::TFileDescriptor source(::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC));
+    // The source is opened for reading only, so a read-only installation medium still works, and without
+    // waiting, so that a FIFO in its place is turned away instead of blocking the setup.
+    platform::TFileDescriptor source(::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!source.Valid()) RaiseInOut(sourcePath, errno);
     struct stat sourceStat {};
     if (::fstat(source.Get(), &sourceStat) != 0) RaiseInOut(sourcePath, errno);
-    // The setup's own folder chosen as the install folder (also through a link) makes the target the source
-    // itself: that file is already in place, and emptying the target would empty the source with it.
-    const QByteArray targetName = QFile::encodeName(targetPath);
+    if (!S_ISREG(sourceStat.st_mode)) RaiseInOut(sourcePath, S_ISDIR(sourceStat.st_mode) ? EISDIR : EINVAL);
+    // The setup's own folder as the install folder makes the target the source itself: that file is already
+    // in place. The name is looked at without following it, so only the file itself (or a hard link to it)
+    // counts, never a link that merely points at it.
+    const QByteArray name = QFile::encodeName(fileName);
     struct stat targetStat {};
-    if (::stat(targetName.constData(), &targetStat) == 0 && SameFile(sourceStat, targetStat)) return;
+    if (::fstatat(targetFolder, name.constData(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(sourceStat, targetStat)) return;
+    // The target is always a new file: whatever stood under its name (an earlier file, a link, a FIFO, a hard
+    // link to someone else's file) is removed, never opened or written through; a folder there fails.
+    if (::unlinkat(targetFolder, name.constData(), 0) != 0 && errno != ENOENT) RaiseInOut(targetPath, errno);
     // The copy keeps the source's permission bits, so the programs stay executable.
     const mode_t mode = sourceStat.st_mode & 0777;
-    platform::TFileDescriptor target(::open(targetName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, mode));
+    platform::TFileDescriptor target(::openat(targetFolder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!target.Valid()) RaiseInOut(targetPath, errno);
-    // Checked again on the opened file, and only then emptied, so the source can never be truncated.
-    if (::fstat(target.Get(), &targetStat) != 0) RaiseInOut(targetPath, errno);
-    if (SameFile(sourceStat, targetStat)) return;
-    if (S_ISREG(targetStat.st_mode) && ::ftruncate(target.Get(), 0) != 0) RaiseInOut(targetPath, errno);
-    ::fchmod(target.Get(), mode);  // a replaced file takes the new one's bits too
+    ::fchmod(target.Get(), mode);  // past the umask, as the source has them
     char buffer[2048];
     for (;;) {
         ssize_t numRead;
@@ -123,4 +161,10 @@ void CopyInstallFile(const QString& sourceDir, const QString& targetDir, const Q
     }
     if (!source.Close()) RaiseInOut(sourcePath, errno);
     if (!target.Close()) RaiseInOut(targetPath, errno);
+}
+
+void CopyInstallFile(const QString& sourceDir, const QString& targetDir, const QString& fileName) {
+    const platform::TFileDescriptor folder(::open(QFile::encodeName(targetDir).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid()) RaiseInOut(targetDir + QLatin1Char('/') + fileName, errno);
+    CopyInstallFile(sourceDir, folder.Get(), targetDir, fileName);
 }

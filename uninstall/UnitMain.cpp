@@ -18,6 +18,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,7 +73,11 @@ TFormMain::TFormMain(const QString& programFile, QWidget* parent)
 void TFormMain::FormCreate() { UninstallState = QStringLiteral("No"); }
 
 void TFormMain::Button2Click() {
-    RemoveFolder(ReadInstallDir());
+    bool recordIsText = true;
+    const QString installDir = ReadInstallDir(&recordIsText);
+    // Bytes that are not text would decode into another name, and so into another folder.
+    if (recordIsText) RemoveFolder(installDir);
+    else platform::MessageBox(nullptr, QStringLiteral("Will not delete the install folder: the install record is not text!"), platform::Application().Title(), platform::MB_OK);
     DeleteShortcut(1);
     DeleteShortcut(2);
     Image2->show();
@@ -92,10 +97,13 @@ void TFormMain::Button1Click() {
     close();
 }
 
-QString ReadInstallDir() {
+QString ReadInstallDir(bool* isText) {
+    if (isText) *isText = true;
     platform::TRegistry registry(platform::HKEY_LOCAL_MACHINE);
     if (!registry.OpenKey(install::kRecordKey, true)) return {};
-    return registry.ReadString(install::kRecordValue);
+    const std::optional<QString> folder = registry.ReadText(install::kRecordValue);
+    if (!folder && isText) *isText = false;
+    return folder.value_or(QString());
 }
 
 namespace {
@@ -107,6 +115,29 @@ QString RealPath(const QString& path) {
     const QString resolved = QFile::decodeName(real);
     std::free(real);
     return resolved;
+}
+
+// True when the open folder is the root of a mount, a bind mount of the same file system included.
+bool IsMountRoot(int fd) {
+    struct statx sx {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx) != 0) return false;
+    return (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+// Whether the open folder is the home folder or one above it, by identity: a bind mount or another path to
+// the same folder has other text but the same device and inode.
+bool IsHomeOrAbove(const struct stat& folder) {
+    platform::TFileDescriptor walk(::open(QFile::encodeName(QDir::homePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat previous {};
+    for (int depth = 0; walk.Valid() && depth < 4096; ++depth) {
+        struct stat st {};
+        if (fstat(walk.Get(), &st) != 0) return false;
+        if (st.st_dev == folder.st_dev && st.st_ino == folder.st_ino) return true;
+        if (depth > 0 && st.st_dev == previous.st_dev && st.st_ino == previous.st_ino) return false;  // "/" is its own parent
+        previous = st;
+        walk.Reset(::openat(walk.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    return false;
 }
 
 }  // namespace
@@ -129,6 +160,12 @@ QString UnsafeFolderReason(const QString& folder, platform::OpenedFolder* opened
         if (errno == ELOOP) return QStringLiteral("a symbolic link");
         return QString::fromLocal8Bit(std::strerror(errno));
     }
+    struct stat self {}, parent {};
+    if (fstat(open.self.Get(), &self) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    if (IsHomeOrAbove(self)) return QStringLiteral("the home folder or a folder above it");
+    // A volume or a bind mount on the install folder's place holds files the setup never put there.
+    if (!open.parent.Valid() || fstat(open.parent.Get(), &parent) != 0 || parent.st_dev != self.st_dev || IsMountRoot(open.self.Get()))
+        return QStringLiteral("a mount point");
     // Setup only ever makes folders of this name; a record naming any other folder was not written by it.
     if (platform::ExtractFileName(real) != install::kProductFolder) return QStringLiteral("not a folder named %1").arg(install::kProductFolder);
     if (opened) *opened = std::move(open);
@@ -171,13 +208,6 @@ struct InUse {
 };
 
 constexpr int kMaxDepth = 256;
-
-// True when the open folder is the root of a mount, a bind mount of the same file system included.
-bool IsMountRoot(int fd) {
-    struct statx sx {};
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx) != 0) return false;
-    return (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-}
 
 // Empties the folder open as dirFd; entries are looked at without following links, and a link is deleted as
 // the link it is. A folder on another file system, or a mount point, is another volume's and stays whole.

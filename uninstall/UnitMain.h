@@ -44,8 +44,9 @@ extern TFormMain* FormMain;
 // "No" until the uninstall steps ran, then "YES".
 extern QString UninstallState;
 
-// The install folder named by the install record; "" when there is none.
-QString ReadInstallDir();
+// The install folder named by the install record; "" when there is none, and also when the record's bytes
+// are not text, which *isText then tells.
+QString ReadInstallDir(bool* isText = nullptr);
 // Deletes the folder's tree when it exists and is safe to delete; otherwise shows why.
 void RemoveFolder(const QString& folder);
 // Deletes everything below the opened folder and then the folder, through descriptors and never following a
@@ -71,7 +72,7 @@ bool CanNameInBatch(const QString& path);
 QByteArray SelfDeleteBatchText(const QString& programFile);
 
 // Why folder must not be deleted as a whole ("" when it may), judged by the folder its path really reaches:
-// no absolute path, the root, the home folder or one above it, a path through "..", a symbolic link on the
-// way, or a folder not named "Lumora". When it may be deleted and opened is given, *opened is the folder
+// no absolute path, the root, the home folder or one above it (by text or by device and inode), a path
+// through "..", a symbolic link on the way, a mount point, or a folder not named "Lumora". When it may be deleted and opened is given, *opened is the folder
 // judged, open for deletion.
 QString UnsafeFolderReason(const QString& folder, platform::OpenedFolder* opened = nullptr);

@@ -112,3 +112,33 @@ TEST_F(RegistryStore, UsersRootKeyIsAStoreOfItsOwn) {
     EXPECT_EQ(again.ReadString("tilewallpaper"), "1");
     QFile::remove(RegistryFilePath(HKEY_USERS));
 }
+
+TEST_F(RegistryStore, AValueThatIsNotTextIsNeverReadAsTextAndIsSavedBackAsItWas) {
+    // A raw byte, an escaped one and a cut-off sequence are not UTF-8 text; an escaped valid sequence is.
+    const QByteArray text = "[SOFTWARE]\n[SOFTWARE\\\\Lumora]\nInstall=/opt/\xff/Lumora/\nEscaped=/opt/\\xfe/\n"
+                            "Cut=/opt/\xe4\xb8/\nChinese=/opt/\\xe4\\xb8\\xad/\nPlain=/opt/x/\n";
+    {
+        QFile f(RegistryFilePath(HKEY_LOCAL_MACHINE));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Lumora", false));
+    for (const char* name : {"Install", "Escaped", "Cut"}) EXPECT_EQ(reg.ReadText(name), std::nullopt) << name;
+    EXPECT_EQ(reg.ReadText("Chinese"), std::optional<QString>("/opt/中/"));
+    EXPECT_EQ(reg.ReadText("Plain"), std::optional<QString>("/opt/x/"));
+    EXPECT_EQ(reg.ReadText("Missing"), std::optional<QString>(""));
+    // Other readers still get the lossy decoding they always had.
+    EXPECT_EQ(reg.ReadString("Install"), QStringLiteral("/opt/\uFFFD/Lumora/"));
+
+    // Rewriting the store for another change keeps the bytes, so no later read takes them for text; a new
+    // value written over them is text again.
+    reg.WriteString("Plain", "/opt/y/");
+    EXPECT_EQ(reg.ReadText("Install"), std::nullopt);
+    EXPECT_EQ(reg.ReadText("Cut"), std::nullopt);
+    const QByteArray stored = [] { QFile f(RegistryFilePath(HKEY_LOCAL_MACHINE)); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    EXPECT_TRUE(stored.contains("Install=/opt/\xff/Lumora/\n")) << stored.toStdString();
+    reg.WriteString("Install", "/opt/z/Lumora/");
+    EXPECT_EQ(reg.ReadText("Install"), std::optional<QString>("/opt/z/Lumora/"));
+    EXPECT_EQ(reg.ReadText("Escaped"), std::nullopt);
+}

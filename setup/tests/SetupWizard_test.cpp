@@ -6,6 +6,7 @@
 #include "InstallLayout.h"
 #include "LumoraSetup.h"
 #include "QtPrinters.h"
+#include "Registry.h"
 #include "Shell.h"
 #include "Unit1.h"
 #include "UnitMain.h"
@@ -17,7 +18,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using platform::Application;
@@ -199,10 +202,11 @@ TEST_F(SetupWizard, InstallingOntoTheSetupsOwnFilesKeepsThemWhole) {
     ASSERT_TRUE(QFile::link(home, work.path() + "/linked home"));
     ASSERT_TRUE(QDir().mkpath(work.path() + "/other"));
     ASSERT_TRUE(QFile::link(unpacked, work.path() + "/other/Lumora"));
-    const struct { const char* what; QString chosen; } cases[] = {
-        {"the folder that holds the setup", home},
-        {"a link to that folder", work.path() + "/linked home"},
-        {"a folder whose Lumora is a link to the setup", work.path() + "/other"},
+    // A "Lumora" that is itself a link is refused like any other link there, even one to the setup.
+    const struct { const char* what; QString chosen; bool refused; } cases[] = {
+        {"the folder that holds the setup", home, false},
+        {"a link to that folder", work.path() + "/linked home", false},
+        {"a folder whose Lumora is a link to the setup", work.path() + "/other", true},
     };
     setupDir = unpacked;
     Start();
@@ -213,11 +217,12 @@ TEST_F(SetupWizard, InstallingOntoTheSetupsOwnFilesKeepsThemWhole) {
         Form1->hide();
         ChooseFolder(c.chosen);
         QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
-        EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
+        if (c.refused) EXPECT_EQ(messages.Texts(), QStringList{"不能安装到 " + c.chosen + "/Lumora: 它是一个符号链接,不是文件夹!"});
+        else EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
         EXPECT_EQ(FormStep1->InstallDir, c.chosen + "/Lumora/");
         for (const QString& name : install::kInstallFiles)
             EXPECT_EQ(ReadAll(unpacked + name), ReadAll(work.path() + "/source/" + name)) << name.toStdString();
-        EXPECT_TRUE(Form1->isVisible());
+        EXPECT_EQ(Form1->isVisible(), !c.refused);
     }
     // A hard link into the install folder is the same file under another name, and is kept the same way.
     const QString target = work.path() + "/hard/Lumora/";
@@ -225,6 +230,134 @@ TEST_F(SetupWizard, InstallingOntoTheSetupsOwnFilesKeepsThemWhole) {
     ASSERT_EQ(::link(QFile::encodeName(unpacked + "Lumora.exe").constData(), QFile::encodeName(target + "Lumora.exe").constData()), 0);
     CopyInstallFile(unpacked, work.path() + "/hard/Lumora", "Lumora.exe");
     EXPECT_EQ(ReadAll(unpacked + "Lumora.exe"), ReadAll(work.path() + "/source/Lumora.exe"));
+}
+
+namespace {
+
+// A file of the user's that something planted in the install folder points at: its bytes and mode must
+// survive the install.
+struct Victim {
+    QString path;
+    QByteArray bytes;
+    QFile::Permissions mode;
+    Victim(const QString& p, const QByteArray& b) : path(p), bytes(b) {
+        WriteAll(path, bytes);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        mode = QFile(path).permissions();
+    }
+    void ExpectWhole() const {
+        EXPECT_EQ(ReadAll(path), bytes) << path.toStdString();
+        EXPECT_EQ(QFile(path).permissions(), mode) << path.toStdString();
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+    }
+};
+
+int MakeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0666); }
+
+}  // namespace
+
+TEST_F(SetupWizard, NothingPlantedInTheInstallFolderIsWrittenThrough) {
+    const QString user = work.path() + "/user/";
+    QDir().mkpath(user);
+    const Victim bashrc(user + ".bashrc", "export PATH=/usr/bin\n");
+    const Victim notes(user + "notes.txt", "私人笔记\n");
+    const Victim hard(user + "hard.txt", "hard-linked words\n");
+    const QString nowhere = user + "nowhere.txt";
+    const struct { const char* what; std::function<void(const QString&)> plant; } cases[] = {
+        {"links to the user's files",
+         [&](const QString& lumora) {
+             ASSERT_TRUE(QFile::link(bashrc.path, lumora + "Tintwork.exe"));
+             ASSERT_TRUE(QFile::link(notes.path, lumora + "templet.htm"));
+         }},
+        {"a FIFO", [&](const QString& lumora) { ASSERT_EQ(MakeFifo(lumora + "readme.txt"), 0); }},
+        {"a hard link to the user's file",
+         [&](const QString& lumora) { ASSERT_EQ(::link(QFile::encodeName(hard.path).constData(), QFile::encodeName(lumora + "1.ico").constData()), 0); }},
+        {"a link to nowhere", [&](const QString& lumora) { ASSERT_TRUE(QFile::link(nowhere, lumora + "Lumora.exe")); }},
+    };
+    Start();
+    RunToCopyPage();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString chosen = targetParent + QStringLiteral("/shared%1").arg(++n);
+        const QString lumora = chosen + "/Lumora/";
+        ASSERT_TRUE(QDir().mkpath(lumora));
+        c.plant(lumora);
+        messages.Clear();
+        Form1->hide();
+        ChooseFolder(chosen);
+        ::alarm(30);  // a copy that blocks on the FIFO ends the test instead of hanging it
+        QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+        ::alarm(0);
+        EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
+        for (const QString& name : install::kInstallFiles) {
+            EXPECT_FALSE(QFileInfo(lumora + name).isSymLink()) << name.toStdString();
+            EXPECT_TRUE(QFileInfo(lumora + name).isFile()) << name.toStdString();
+            EXPECT_EQ(ReadAll(lumora + name), ReadAll(setupDir + name)) << name.toStdString();
+        }
+        for (const Victim* v : {&bashrc, &notes, &hard}) v->ExpectWhole();
+        EXPECT_FALSE(QFileInfo::exists(nowhere));
+        EXPECT_TRUE(Form1->isVisible());
+    }
+}
+
+TEST_F(SetupWizard, AnInstallFolderThatIsNoRealFolderIsRefusedAndNothingIsCopied) {
+    const QString documents = work.path() + "/user/Documents/";
+    QDir().mkpath(documents);
+    const Victim readme(documents + "readme.txt", "my own read-me\n");
+    const struct { const char* what; std::function<void(const QString&)> plant; const char* reason; } cases[] = {
+        {"a link to the user's documents", [&](const QString& lumora) { ASSERT_TRUE(QFile::link(documents, lumora)); }, "它是一个符号链接,不是文件夹"},
+        {"a link to nowhere", [&](const QString& lumora) { ASSERT_TRUE(QFile::link(documents + "none", lumora)); }, "它是一个符号链接,不是文件夹"},
+        {"a file", [&](const QString& lumora) { WriteAll(lumora, "plain"); }, "它不是文件夹"},
+        {"a FIFO", [&](const QString& lumora) { ASSERT_EQ(MakeFifo(lumora), 0); }, "它不是文件夹"},
+    };
+    Start();
+    RunToCopyPage();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString chosen = targetParent + QStringLiteral("/shared%1").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(chosen));
+        c.plant(chosen + "/Lumora");
+        messages.Clear();
+        ChooseFolder(chosen);
+        ::alarm(30);
+        QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+        ::alarm(0);
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].text, "不能安装到 " + chosen + "/Lumora: " + c.reason + "!");
+        EXPECT_EQ(messages.Shown()[0].caption, "Install");
+        EXPECT_EQ(QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"readme.txt"});
+        readme.ExpectWhole();
+        EXPECT_EQ(QDir(chosen).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{"Lumora"});
+        EXPECT_FALSE(Form1->isVisible());
+        EXPECT_TRUE(FormStep1->isVisible());
+    }
+}
+
+TEST_F(SetupWizard, InstallsAndReinstallsIntoAFolderWithABlankAndChineseCharacters) {
+    const QString chosen = targetParent + "/我的 程序";
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    Start();
+    RunToCopyPage();
+    ChooseFolder(chosen);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Form1->hide();
+        messages.Clear();
+        QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+        EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
+        EXPECT_EQ(FormStep1->InstallDir, chosen + "/Lumora/");
+        for (const QString& name : install::kInstallFiles)
+            EXPECT_EQ(ReadAll(chosen + "/Lumora/" + name), ReadAll(setupDir + name)) << name.toStdString();
+        ASSERT_TRUE(Form1->isVisible());
+        // The second run replaces what the first left, changed in between.
+        WriteAll(chosen + "/Lumora/readme.txt", "edited");
+    }
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    platform::TRegistry record(platform::HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(record.OpenKey("SOFTWARE\\Lumora", false));
+    EXPECT_EQ(record.ReadText("Install"), std::optional<QString>(chosen + "/Lumora/"));
 }
 
 TEST_F(SetupWizard, MissingFourthFileStopsTheCopyThereWithAnErrorBox) {

@@ -16,9 +16,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using platform::Application;
@@ -368,4 +371,118 @@ TEST_F(Uninstaller, FinishAlwaysEndsTheProgramAndItsFileGoesEvenWhereNoBatchCanD
         EXPECT_FALSE(QFileInfo::exists(folder + "delme.bat"));
         EXPECT_TRUE(QFileInfo::exists(work.path() + "/y"));
     }
+}
+
+namespace {
+
+// Words of the user's in a file, to compare byte for byte after a run.
+QByteArray WriteWords(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    const QByteArray words = "the user's own words in " + QFile::encodeName(path) + "\n";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(words);
+    return words;
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Points the home folder somewhere else for one test.
+struct HomeAt {
+    QByteArray previous = qgetenv("HOME");
+    explicit HomeAt(const QString& home) { qputenv("HOME", QFile::encodeName(home)); }
+    ~HomeAt() { qputenv("HOME", previous); }
+};
+
+}  // namespace
+
+TEST_F(Uninstaller, ARecordedFolderThatIsAnotherVolumeOrTheHomeFolderIsRefused) {
+    const QString holder = work.path() + "/h";
+    const HomeAt home(holder + "/home");
+    QTemporaryDir outside;
+    std::map<QString, QByteArray> victims;
+    for (const QString& file : {holder + "/home/.bashrc", holder + "/beside-home.txt", outside.path() + "/precious"})
+        victims[file] = WriteWords(file);
+    const struct { const char* what; const char* source; QString bound; const char* type; unsigned long flags; QString reason; } cases[] = {
+        {"a volume mounted on the install folder", "none", "", "tmpfs", 0, "a mount point"},
+        {"a bind of a folder that holds the home folder", nullptr, holder, nullptr, MS_BIND, "the home folder or a folder above it"},
+        {"a bind of the home folder", nullptr, holder + "/home", nullptr, MS_BIND, "the home folder or a folder above it"},
+        {"a bind of another folder of the same file system", nullptr, outside.path(), nullptr, MS_BIND, "a mount point"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = work.path() + QStringLiteral("/volume%1/Lumora").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const TestMount mount(c.bound.isEmpty() ? c.source : QFile::encodeName(c.bound).constData(), folder, c.type, c.flags);
+        if (!mount.made) GTEST_SKIP() << "no right to mount here";
+        // The volume's own files, there only while it is mounted.
+        std::map<QString, QByteArray> onVolume;
+        if (c.bound.isEmpty())
+            for (const QString& name : install::kInstallFiles) onVolume[folder + "/" + name] = WriteWords(folder + "/" + name);
+        Install(installDir, folder + "/");
+        Restart(work.path() + "/copy/Uninstall.exe", work.path());
+        QTest::mouseClick(FormMain->Button2, Qt::LeftButton);
+        ASSERT_EQ(messages.Shown().size(), 1u) << messages.Texts().join(",").toStdString();
+        EXPECT_EQ(messages.Shown()[0].text, "Will not delete " + folder + "/: " + c.reason + "!");
+        EXPECT_EQ(messages.Shown()[0].caption, "Uninstall");
+        for (const auto* files : {&victims, &onVolume})
+            for (const auto& [file, words] : *files) EXPECT_EQ(ReadBytes(file), words) << file.toStdString();
+        EXPECT_FALSE(RecordKeyExists());
+        ExpectCompleted();
+    }
+}
+
+TEST_F(Uninstaller, ARecordWhoseBytesAreNotTextIsRefused) {
+    // "\xff" decodes to U+FFFD; neither the folder of the raw name nor the one of the decoded name may go.
+    const QByteArray raw = QFile::encodeName(work.path()) + "/\xff/Lumora";
+    const QString decoded = work.path() + QStringLiteral("/\uFFFD/Lumora");
+    ASSERT_EQ(::mkdir(QByteArray(QFile::encodeName(work.path()) + "/\xff").constData(), 0777), 0);
+    ASSERT_EQ(::mkdir(raw.constData(), 0777), 0);
+    std::map<QString, QByteArray> victims;
+    for (const QString& name : install::kInstallFiles) victims[decoded + "/" + name] = WriteWords(decoded + "/" + name);
+    const QByteArray rawFile = raw + "/Lumora.exe";
+    {
+        const int fd = ::open(rawFile.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "raw", 3), 3);
+        ::close(fd);
+    }
+    for (const QByteArray& stored : {QByteArray(raw + "/"), QByteArray(QFile::encodeName(work.path()) + "/\\xff/Lumora/")}) {
+        SCOPED_TRACE(stored.toStdString());
+        QFile store(platform::RegistryFilePath(platform::HKEY_LOCAL_MACHINE));
+        ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        store.write("[SOFTWARE]\n[SOFTWARE\\\\Lumora]\nInstall=" + stored + "\n");
+        store.close();
+        Restart(work.path() + "/copy/Uninstall.exe", work.path());
+        QTest::mouseClick(FormMain->Button2, Qt::LeftButton);
+        ASSERT_FALSE(messages.Shown().empty());
+        EXPECT_EQ(messages.Shown()[0].text, "Will not delete the install folder: the install record is not text!");
+        EXPECT_EQ(messages.Shown()[0].caption, "Uninstall");
+        for (const auto& [file, words] : victims) EXPECT_EQ(ReadBytes(file), words) << file.toStdString();
+        struct stat st {};
+        EXPECT_EQ(::stat(rawFile.constData(), &st), 0);
+        EXPECT_EQ(st.st_size, 3);
+        EXPECT_FALSE(RecordKeyExists());
+        ExpectCompleted();
+    }
+    // The temporary folder's own removal cannot name these.
+    ::unlink(rawFile.constData());
+    ::rmdir(raw.constData());
+    ::rmdir(QByteArray(QFile::encodeName(work.path()) + "/\xff").constData());
+}
+
+TEST_F(Uninstaller, AnInstallFolderWithABlankAndChineseCharactersIsRemoved) {
+    const QString folder = work.path() + "/我的 程序/Lumora/";
+    Install(folder, folder);
+    Restart(work.path() + "/copy/Uninstall.exe", work.path());
+    QTest::mouseClick(FormMain->Button2, Qt::LeftButton);
+    EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo(work.path() + "/我的 程序").isDir());
+    EXPECT_TRUE(QFileInfo::exists(installDir + "Lumora.exe"));  // the earlier install is no longer recorded
+    ExpectCompleted();
 }
