@@ -42,8 +42,23 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The fonts: DejaVu (the base image's, named so that it is sure), WenQuanYi Micro Hei for the Chinese texts, and
+# Liberation Sans, which fontconfig's standard aliases put in place of Arial, the font that the fixed-size
+# windows are laid out for.
+fonts=(fonts-dejavu-core fonts-wqy-microhei fonts-liberation2)
 install_missing cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-webengine-dev \
-    libjpeg62-turbo-dev libgsf-1-dev xvfb xauth fonts-wqy-microhei libgl-dev
+    libjpeg62-turbo-dev libgsf-1-dev xvfb xauth libgl-dev "${fonts[@]}"
+
+# What the script starts and makes for a while: ended and removed however it ends, Ctrl+C included.
+screen_pid="" scratch=()
+clean_up() {
+    if [ -n "$screen_pid" ]; then
+        kill "$screen_pid" 2>/dev/null || true
+        wait "$screen_pid" 2>/dev/null || true
+    fi
+    [ ${#scratch[@]} -eq 0 ] || rm -rf "${scratch[@]}"
+}
+trap clean_up EXIT
 
 # Qt WebEngine refuses to start its sandbox as root.
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
@@ -51,10 +66,62 @@ install_missing cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-b
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/lumora-runtime.XXXXXX")"
     export XDG_RUNTIME_DIR
-    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+    scratch+=("$XDG_RUNTIME_DIR")
 fi
 # The web engine lists its graphics settings each time it starts; a user has no use for them.
 export QT_LOGGING_RULES="qt.webenginecontext.info=false${QT_LOGGING_RULES:+;$QT_LOGGING_RULES}"
+
+# Starts Xvfb on a free display with a screen of 1280 x 1024 and a fresh access cookie, and points DISPLAY and
+# XAUTHORITY at it. Run here rather than through xvfb-run, which leaves its folder in /tmp after Ctrl+C.
+start_virtual_screen() {
+    local folder
+    folder="$(mktemp -d "${TMPDIR:-/tmp}/lumora-screen.XXXXXX")"
+    scratch+=("$folder")
+    # The server takes every cookie of its file whatever display the entry names; the clients look theirs up
+    # under the display that the server chose.
+    local cookie
+    cookie="$(mcookie)"
+    : >"$folder/auth"
+    xauth -q -f "$folder/auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+    # In a session of its own, so that Ctrl+C ends Lumora first and this script then ends the screen.
+    setsid Xvfb -displayfd 3 -auth "$folder/auth" -nolisten tcp -screen 0 1280x1024x24 3>"$folder/display" \
+        2>"$folder/log" &
+    screen_pid=$!
+    until grep -q . "$folder/display"; do
+        kill -0 "$screen_pid" 2>/dev/null || { cat "$folder/log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+        sleep 0.1
+    done
+    DISPLAY=":$(cat "$folder/display")"
+    xauth -q -f "$folder/auth" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
+    export DISPLAY XAUTHORITY="$folder/auth"
+}
+
+# Writes folder/fonts.conf: a fontconfig set-up that shows the tests only the font files of the packages above,
+# with the system's standard aliases (Arial -> Liberation Sans), so that a font set-up forgets fails the tests
+# on every machine, whatever other fonts it has. Configuration files that add font folders or read further
+# files (the user's and the machine's own) are left out.
+write_suite_fonts() {
+    local folder="$1" files file
+    mkdir -p "$folder"
+    mapfile -t files < <(dpkg -L "${fonts[@]}" | grep -E '\.(ttf|ttc|otf)$' | sort -u)
+    {
+        echo '<?xml version="1.0"?>'
+        echo '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">'
+        echo '<fontconfig>'
+        printf '%s\n' "${files[@]%/*}" | sort -u | sed 's|.*|  <dir>&</dir>|'
+        echo "  <cachedir>$PWD/$folder/cache</cachedir>"
+        echo '  <selectfont>'
+        echo '    <rejectfont><glob>*</glob></rejectfont>'
+        echo '    <acceptfont>'
+        printf '      <glob>%s</glob>\n' "${files[@]}"
+        echo '    </acceptfont>'
+        echo '  </selectfont>'
+        for file in /etc/fonts/conf.d/*.conf; do
+            grep -qE '<(dir|include)[ >]' "$file" || echo "  <include>$file</include>"
+        done
+        echo '</fontconfig>'
+    } >"$folder/fonts.conf"
+}
 
 case "$command" in
     run | test)
@@ -72,10 +139,13 @@ case "$command" in
         else
             echo "No display: Lumora runs on a virtual screen (Xvfb, 1280x1024) that nothing shows."
             echo "Press Ctrl+C to end it."
-            xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/Lumora.exe
+            start_virtual_screen
+            build/bin/Lumora.exe
         fi
         ;;
     test)
+        write_suite_fonts build/suite-fonts
+        export FONTCONFIG_FILE="$PWD/build/suite-fonts/fonts.conf"
         cd build
         ctest --output-on-failure --no-tests=error -j "$(nproc)"
         ;;

@@ -1,8 +1,9 @@
 // Icon extractor speed, run by hand (not a test):
-//   icon_list_bench [icons]
+//   icon_list_bench [icons [rounds]]
 // Writes a library with that many icons and with an eighth of them, lists each in the icon extractor's window
-// (shown offscreen) and prints the time per icon of both. Listing must cost the same per icon for a long file as
-// for a short one, so the ratio of the two should stay near 1.
+// (shown offscreen) once to warm up and then in turn for some rounds, and prints the best time per icon of both.
+// Listing must cost the same per icon for a long file as for a short one, so the ratio of the two should not
+// rise above 1.
 #include "Application.h"
 #include "BenchArguments.h"
 #include "FileBytes.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,12 +42,17 @@ double SecondsPerIcon(TFormExtractIco& form, const QString& file, int icons) {
 
 int main(int argc, char** argv) {
     int icons = 8000;
+    int rounds = 7;
     const int refused = ReadBenchArguments(
         argc, argv, "icon_list_bench",
-        {{"icons", &icons, 8, 65535, "icons in the larger library; the smaller one has an eighth of them"}},
-        "Lists both libraries in the icon extractor's window (offscreen) and prints the time per icon of each.\n"
-        "per icon, many / few: the larger list's time per icon over the smaller one's; near 1 means the cost\n"
-        "per icon does not grow with the count, larger is worse.\n");
+        {{"icons", &icons, 8, 65535, "icons in the larger library; the smaller one has an eighth of them"},
+         {"rounds", &rounds, 1, 1000, "listings of each library, in turn, after one warm-up listing of each"}},
+        "Lists both libraries in the icon extractor's window (offscreen) and prints the best time per icon of\n"
+        "each. per icon, many / few: the larger list's time per icon over the smaller one's; near 1 means the\n"
+        "cost per icon does not grow with the count, above 1 that it does (worse). Below 1 is no fault: each\n"
+        "listing also has costs of its own whatever its length (reading the file, emptying the list, laying out\n"
+        "and painting the window once), which weigh more on the few icons; well below 1 means these dominate\n"
+        "the smaller listing.\n");
     if (refused >= 0) return refused;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
@@ -64,10 +71,18 @@ int main(int argc, char** argv) {
     TFormExtractIco form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
-    const double few = SecondsPerIcon(form, small, icons / 8);
-    const double many = SecondsPerIcon(form, large, icons);
+    // The first listing of each also pays for what the process does once (the window's first layout, the
+    // style's caches, the allocator's pages); the best of several in turn is what a listing costs.
+    SecondsPerIcon(form, small, icons / 8);
+    SecondsPerIcon(form, large, icons);
+    double few = 1e9, many = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+        few = std::min(few, SecondsPerIcon(form, small, icons / 8));
+        many = std::min(many, SecondsPerIcon(form, large, icons));
+    }
+    std::printf("best of %d listings each, after one warm-up listing of each\n", rounds);
     std::printf("%6d icons: %.3f ms per icon\n", icons / 8, 1000 * few);
-    std::printf("%6d icons: %.3f ms per icon (%.1f s in all)\n", icons, 1000 * many, many * icons);
+    std::printf("%6d icons: %.3f ms per icon (%.2f s in all)\n", icons, 1000 * many, many * icons);
     std::printf("per icon, many / few: %.2f\n", many / few);
     return 0;
 }

@@ -9,20 +9,32 @@ set -euo pipefail
 usage() {
     cat <<'TEXT'
 usage: startup_bench [runs]
-  runs  how many times each program is started and timed (default 15; a whole number of at least 1)
+  runs         how many times each program is started and timed (default 15; 1 to 1000)
+Arguments are plain numbers in this order; leave out trailing ones to keep their defaults.
 Prints the median time from start to first window shown for minimal_widgets (the baseline) and Lumora.exe
 (its browse window), their ratio (larger is slower), and how many web-engine processes Lumora had started
 one second after its browse window appeared.
 TEXT
 }
 
-case "${1:-}" in
-    -h | --help) usage; exit 0 ;;
-    "") runs=15 ;;
-    *[!0-9]* | 0) usage >&2; exit 2 ;;
-    *) runs=$1 ;;
-esac
-[ $# -le 1 ] || { usage >&2; exit 2; }
+runs=15
+for argument in "$@"; do
+    case "$argument" in -h | --help) usage; exit 0 ;; esac
+done
+if [ $# -gt 1 ]; then
+    echo "startup_bench: too many arguments" >&2
+    usage >&2
+    exit 2
+fi
+if [ $# -eq 1 ]; then
+    # A whole number of at most four digits, so that the shell's arithmetic cannot overflow.
+    if ! [[ $1 =~ ^[0-9]{1,4}$ ]] || ((10#$1 < 1 || 10#$1 > 1000)); then
+        echo "startup_bench: runs must be a whole number from 1 to 1000, not \"$1\"" >&2
+        usage >&2
+        exit 2
+    fi
+    runs=$((10#$1))
+fi
 
 bench="$(cd "$(dirname "$0")" && pwd)"
 bin="$(cd "$bench/../bin" && pwd)"

@@ -8,6 +8,7 @@
 #include "UnitUp.h"
 
 #include <QEnterEvent>
+#include <QFontInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -26,7 +27,36 @@ protected:
     TLumoraProgram program;
 };
 
+// A font the windows ask for, the families that are right for it, what goes wrong in another, and the Debian
+// package that brings one of them.
+struct FontCase {
+    const char* use;
+    QFont font;
+    QStringList right;
+    const char* otherwise;
+    const char* package;
+};
+
 }  // namespace
+
+// Fixed-size windows are laid out for Arial's widths (the splash's contact link fills its line), and the Chinese
+// texts need a face with their glyphs. A machine without the faces fails here, naming what to install, rather
+// than only in a geometry test further on.
+TEST_F(SmallWindows, FormsFontsResolveToFacesWithTheirMetricsAndGlyphs) {
+    ASSERT_NE(LinkLabel, nullptr);
+    const FontCase cases[] = {
+        {"Arial (the splash's contact link)", LinkLabel->font(), {"Liberation Sans", "Arimo", "Arial"},
+         "its texts take other widths than the fixed-size windows are laid out for", "fonts-liberation2"},
+        {"the programs' font (for their Chinese texts)", QApplication::font(), {"WenQuanYi Micro Hei"},
+         "their glyphs may be missing", "fonts-wqy-microhei"},
+    };
+    for (const FontCase& c : cases) {
+        const QString family = QFontInfo(c.font).family();
+        EXPECT_TRUE(c.right.contains(family))
+            << c.use << " resolves to \"" << family.toStdString() << "\", none of " << c.right.join(", ").toStdString()
+            << ", so " << c.otherwise << ": install the Debian package " << c.package << " (bash build.sh does)";
+    }
+}
 
 TEST_F(SmallWindows, AboutAndItsToolButtonShowTheSplashWhichAClickOnThePictureHides) {
     FormBrowse->About1->trigger();
@@ -50,7 +80,8 @@ TEST_F(SmallWindows, ContactLinkLooksLikeALinkUnderTheMouseAndStartsTheMailProgr
     // The whole address shows inside the splash window; only the trailing blanks may run past its edge.
     const int shown = LinkLabel->fontMetrics().horizontalAdvance(LinkLabel->text().trimmed());
     EXPECT_LE(shown, LinkLabel->width());
-    EXPECT_LE(LinkLabel->x() + shown, FormFlash->Panel1->width()) << shown;
+    EXPECT_LE(LinkLabel->x() + shown, FormFlash->Panel1->width())
+        << shown << " pixels in " << QFontInfo(LinkLabel->font()).family().toStdString();
     const auto colour = [] { return LinkLabel->palette().color(QPalette::WindowText); };
     EXPECT_EQ(colour(), QColor(Qt::black));
 

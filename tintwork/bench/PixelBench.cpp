@@ -46,17 +46,28 @@ double Seconds(const std::function<void()>& fn) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The legend, in the usage text and above the table of a run.
+constexpr char kColumns[] =
+    "Columns: ms = best time of one run; MP/s = megapixels per second (higher is faster); x memcpy = the\n"
+    "routine's time over the memcpy's (larger is slower). memcpy reads one picture and writes another, as the\n"
+    "...Preview routines do: for them 1.00 is memory speed. The other routines change one picture in place,\n"
+    "reading each byte and writing it back where it was, which can move fewer bytes between memory and\n"
+    "processor than a copy into a second picture: there a routine held back only by memory may come in below\n"
+    "1.00 (how far depends on the machine).\n"
+    "OtherEffect N is the numbered effect N (0 to 20) of Tintwork's menus 滤镜 > 其他滤镜1/2.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int repetitions = 3;
+    const std::string about =
+        std::string("Times each of Tintwork's pixel routines on a 6000 x 4000 picture (24 MP) and, as the\n"
+                    "baseline, one memcpy of a picture of that size.\n") +
+        kColumns;
     const int refused = platform::ReadBenchArguments(
         argc, argv, "tintwork_bench",
         {{"repetitions", &repetitions, 1, 1000, "runs of each routine; the best time is shown"}},
-        "Times each of Tintwork's pixel routines on a 6000 x 4000 picture (24 MP) and, as the baseline, one\n"
-        "memcpy of a picture of that size. Columns: ms = best time of one run; MP/s = megapixels per second\n"
-        "(higher is faster); x memcpy = the routine's time over the memcpy's (1.00 is memory speed, larger is\n"
-        "slower). OtherEffect N is the numbered effect N (0 to 20) of Tintwork's menus 滤镜 > 其他滤镜1/2.\n");
+        about.c_str());
     if (refused >= 0) return refused;
     TBitmap pristine(kWidth, kHeight);
     FillPicture(pristine);
@@ -67,15 +78,15 @@ int main(int argc, char** argv) {
     platform::TNullProgress progress;
     const double megapixels = double(kWidth) * kHeight / 1e6;
 
-    // Baseline: one memcpy of the whole pixel buffer into another (reads and writes every byte once,
-    // as an in-place routine does).
+    // Baseline: one memcpy of the whole pixel buffer into another, which touches twice the memory that an
+    // in-place routine touches.
     const size_t bytes = size_t(pristine.BytesPerLine()) * size_t(kHeight);
     std::vector<std::uint8_t> a(bytes, 1), b(bytes, 2);
     double copyBest = 1e9;
     for (int i = 0; i < repetitions + 2; ++i)
         copyBest = std::min(copyBest, Seconds([&] { std::memcpy(b.data(), a.data(), bytes); }));
     const double copyRate = megapixels / copyBest;
-    std::printf("picture %d x %d (%.1f MP), best of %d runs\n", kWidth, kHeight, megapixels, repetitions);
+    std::printf("picture %d x %d (%.1f MP), best of %d runs\n%s", kWidth, kHeight, megapixels, repetitions, kColumns);
     std::printf("%-26s %9s %10s %8s\n", "routine", "ms", "MP/s", "x memcpy");
     std::printf("%-26s %9.1f %10.1f %8.2f\n", "memcpy (baseline)", copyBest * 1e3, copyRate, 1.0);
 
