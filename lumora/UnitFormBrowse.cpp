@@ -398,6 +398,7 @@ void TFormBrowse::BuildThumbnails() {
                 kept.removeLast();
                 dropped = true;
             }
+            ReleaseAfterLargePicture(*FThumbJpeg, *FDecodedBitmap);
             ProgressBar->SetPosition(i);
             Application().ProcessMessages();
         }
@@ -532,6 +533,7 @@ void LoadFolderPicture(const QString& path, TJPEGImage& jpeg, TBitmap& decoded, 
     if (IsJpegFile(path)) {
         LoadJpegAsBitmap(path, jpeg, decoded);
         image.SetPicture(decoded);
+        ReleaseAfterLargePicture(jpeg, decoded);
     } else {
         TBitmap picture;
         picture.LoadFromFile(path);

@@ -435,6 +435,7 @@ void TFormView::LoadFolderPicture(const QString& path, bool forward) {
         if (IsJpegFile(path)) {
             LoadJpegAsBitmap(path, *FJpegImage, *FDecodeBitmap);
             Image1->SetPicture(*FDecodeBitmap);
+            ReleaseAfterLargePicture(*FJpegImage, *FDecodeBitmap);
         } else {
             TBitmap picture;
             picture.LoadFromFile(path);

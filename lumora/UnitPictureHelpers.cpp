@@ -28,6 +28,13 @@ void LoadJpegAsBitmap(const QString& fileName, TJPEGImage& jpeg, TBitmap& bitmap
     jpeg.AssignTo(bitmap);
 }
 
+void ReleaseAfterLargePicture(TJPEGImage& jpeg, TBitmap& bitmap) {
+    const bool large = qint64(bitmap.Image().sizeInBytes()) > kMaxReusedBitmapBytes;
+    bitmap.ReleaseIfLarge();
+    // The file's bytes of such a picture, or of a large file whatever its picture, go with the decoder.
+    if (large || jpeg.Data().size() > kMaxReusedBitmapBytes) jpeg = TJPEGImage();
+}
+
 std::optional<ThumbGeometry> ThumbTileGeometry(int W, int H) {
     if (W <= 0 || H <= 0) return std::nullopt;
     ThumbGeometry g;

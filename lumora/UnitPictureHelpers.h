@@ -20,6 +20,11 @@ bool IsJpegFile(const QString& fileName);
 // errors; bitmap is unchanged after a failure.
 void LoadJpegAsBitmap(const QString& fileName, platform::TJPEGImage& jpeg, platform::TBitmap& bitmap);
 
+// A decoder and a bitmap kept only to be used again for the next picture give their memory back after a
+// picture larger than an ordinary photo (kMaxReusedBitmapBytes); a control showing the picture keeps its own
+// reference to the pixels.
+void ReleaseAfterLargePicture(platform::TJPEGImage& jpeg, platform::TBitmap& bitmap);
+
 // Where a W x H picture goes on an 80 x 80 thumbnail tile: the long side gets 63 pixels, the short side
 // s = short * 64 / long, centred by d = (64 - s) / 2 inside the 64-pixel box at (7, 7).
 struct ThumbGeometry {

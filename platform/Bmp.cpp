@@ -4,10 +4,10 @@
 #include "FileBytes.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -58,7 +58,12 @@ void PutU32(char*& p, quint32 v) {
 }  // namespace
 
 BmpInfo ProbeBmp(const QByteArray& bytes) {
-    const qint64 size = bytes.size();
+    qint64 needed = 0;
+    return ProbeBmp(bytes, bytes.size(), &needed);
+}
+
+BmpInfo ProbeBmp(const QByteArray& bytes, qint64 fileSize, qint64* needed) {
+    const qint64 size = std::min<qint64>(bytes.size(), fileSize);
     if (size < kFileHeaderSize + 4 || bytes[0] != 'B' || bytes[1] != 'M') throw InvalidBitmap();
     const quint32 dataOffset = U32(bytes, 10);
     BmpInfo info;
@@ -93,26 +98,31 @@ BmpInfo ProbeBmp(const QByteArray& bytes) {
     info.height = int(height < 0 ? -height : height);
     CheckBitmapSize(info.width, info.height);
 
+    qint64 tableEnd = kFileHeaderSize + qint64(headerSize);
+    if (comp == kBiBitfields && headerSize < kV4HeaderSize) tableEnd += 12;
+    if (bits <= 8) {
+        const quint32 used = headerSize == kCoreHeaderSize ? 0 : U32(bytes, 46);
+        const qint64 colours = used ? qint64(used) : (qint64(1) << bits);
+        tableEnd += colours * (headerSize == kCoreHeaderSize ? 3 : 4);
+    }
+    const qint64 pixelsStart = std::max<qint64>(dataOffset, tableEnd);
     if (comp == kBiRgb || comp == kBiBitfields) {
         // Rows that are not in the file would come out as whatever memory held: a short file is damaged.
-        qint64 tableEnd = kFileHeaderSize + qint64(headerSize);
-        if (comp == kBiBitfields && headerSize < kV4HeaderSize) tableEnd += 12;
-        if (bits <= 8) {
-            const quint32 used = headerSize == kCoreHeaderSize ? 0 : U32(bytes, 46);
-            const qint64 colours = used ? qint64(used) : (qint64(1) << bits);
-            tableEnd += colours * (headerSize == kCoreHeaderSize ? 3 : 4);
-        }
         const qint64 rowBytes = (qint64(info.width) * bits + 31) / 32 * 4;
-        if (std::max<qint64>(dataOffset, tableEnd) + rowBytes * info.height > size) throw InvalidBitmap();
+        *needed = pixelsStart + rowBytes * info.height;
+        if (*needed > fileSize) throw InvalidBitmap();
+    } else {
+        // Run-length data at its longest: every pixel a run of its own (2 bytes), an end of line after every
+        // row and the end of the picture. What a file holds beyond that is not part of its picture.
+        *needed = std::min(fileSize, pixelsStart + 2 * (qint64(info.width) + 1) * info.height + 2);
     }
     return info;
 }
 
 int BmpBitCount(const QString& fileName) {
     // The headers are all that is needed; the largest is 138 bytes.
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) throw CannotOpenFile(fileName);
-    const QByteArray head = file.read(kFileHeaderSize + 124);
+    TFileBytesReader reader(fileName, std::numeric_limits<qint64>::max() - 1);
+    const QByteArray& head = reader.Head(kFileHeaderSize + 124);
     if (head.size() < kFileHeaderSize + 4 || head[0] != 'B' || head[1] != 'M') throw InvalidBitmap();
     const quint32 headerSize = U32(head, kFileHeaderSize);
     if (headerSize == kCoreHeaderSize && head.size() >= 26) return U16(head, 24);
@@ -167,7 +177,12 @@ QByteArray EncodeBmp24(const TBitmap& bitmap) {
 // ---- the bitmap's file methods ----
 
 void TBitmap::LoadFromFile(const QString& fileName) {
-    LoadFromBytes(ReadFileBytes(fileName, 2 * kMaxBitmapBytes));
+    TFileBytesReader reader(fileName, 2 * kMaxBitmapBytes);
+    // The headers are judged against the file's size before any pixel is read, and only the bytes the
+    // picture uses are read; the whole is judged again once it is in, should the file have changed meanwhile.
+    qint64 needed = 0;
+    ProbeBmp(reader.Head(kBmpHeadersBytes), reader.Size(), &needed);
+    LoadFromBytes(reader.Head(needed).left(qsizetype(needed)));
 }
 
 void TBitmap::LoadFromBytes(const QByteArray& bytes) {

@@ -20,6 +20,10 @@ struct BmpInfo {
 // Reads the file and info headers of a BMP file's bytes. Raises EInvalidGraphic when they are not those of a
 // BMP file that can be read, or when the pixel data of an uncompressed file is cut short.
 BmpInfo ProbeBmp(const QByteArray& bytes);
+// The same judgement from the first bytes of a file of fileSize bytes (kBmpHeadersBytes of them are enough);
+// needed receives how many of the file's bytes the picture uses.
+BmpInfo ProbeBmp(const QByteArray& head, qint64 fileSize, qint64* needed);
+constexpr qint64 kBmpHeadersBytes = 14 + 124 + 12;  // file header, the largest info header, colour masks
 
 // The bit count that the file's header gives (1, 4, 8, 16, 24 or 32). Raises EFOpenError or EInvalidGraphic.
 int BmpBitCount(const QString& fileName);

@@ -125,38 +125,58 @@ ReplaceResult WriteInPlace(const QString& target, qint64 size, const ContentSour
 
 }  // namespace
 
-QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes) {
+namespace {
+EOutOfResources FileTooLarge() { return EOutOfResources(QStringLiteral("Not enough storage is available to process this command")); }
+}  // namespace
+
+TFileBytesReader::TFileBytesReader(const QString& fileName, qint64 maxBytes) {
     if (fileName.isEmpty()) throw CannotOpenFile(fileName);
     // Not blocking, so that a FIFO is turned away at once instead of waiting for a writer.
-    TFileDescriptor fd(::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    fd_.Reset(::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) throw CannotOpenFile(fileName);
-    const auto tooLarge = [] { return EOutOfResources(QStringLiteral("Not enough storage is available to process this command")); };
-    if (maxBytes < 0) maxBytes = 0;
-    if (st.st_size > maxBytes) throw tooLarge();
+    if (!fd_.Valid() || ::fstat(fd_.Get(), &st) != 0 || !S_ISREG(st.st_mode)) throw CannotOpenFile(fileName);
+    maxBytes_ = std::max<qint64>(maxBytes, 0);
+    if (st.st_size > maxBytes_) throw FileTooLarge();
+    size_ = st.st_size;
     // The size is only a hint (files under /proc claim 0, a file may grow while it is read): one byte past
     // the limit is read at most, enough to tell that the file is too large.
-    const qint64 limit = std::min<qint64>(maxBytes, std::numeric_limits<qsizetype>::max() - 1) + 1;
-    QByteArray bytes;
-    bytes.resize(qsizetype(std::min<qint64>(qint64(st.st_size) + 1, limit)));
-    qint64 got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got == limit) break;
-            bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(got * 2, 4096), limit)));
-        }
-        const ssize_t n = ::read(fd.Get(), bytes.data() + got, size_t(bytes.size() - got));
+    limit_ = std::min<qint64>(maxBytes_, std::numeric_limits<qsizetype>::max() - 1) + 1;
+}
+
+const QByteArray& TFileBytesReader::Head(qint64 count) {
+    const qint64 target = std::min(count, limit_);
+    qint64 got = bytes_.size();
+    if (ended_ || got >= target) return bytes_;
+    bytes_.resize(qsizetype(target));
+    while (got < target) {
+        const ssize_t n = ::read(fd_.Get(), bytes_.data() + got, size_t(target - got));
         if (n < 0) {
             if (errno == EINTR) continue;
+            bytes_.truncate(qsizetype(got));
             throw StreamReadError();
         }
-        if (n == 0) break;
+        if (n == 0) {
+            ended_ = true;
+            break;
+        }
         got += n;
     }
-    if (got > maxBytes) throw tooLarge();
-    bytes.truncate(qsizetype(got));
-    return bytes;
+    bytes_.truncate(qsizetype(got));
+    return bytes_;
 }
+
+QByteArray TFileBytesReader::ReadAll() {
+    // The claimed size and one byte more are asked for first, so that a file that keeps its size is read
+    // into one buffer; one that grows meanwhile is read on in doubling steps up to the limit.
+    while (!ended_ && bytes_.size() < limit_) {
+        const qint64 got = bytes_.size();
+        Head(std::max({size_ + 1, got * 2, qint64(4096)}));
+    }
+    if (bytes_.size() > maxBytes_) throw FileTooLarge();
+    return std::move(bytes_);
+}
+
+QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes) { return TFileBytesReader(fileName, maxBytes).ReadAll(); }
 
 ReplaceResult ReplaceFileContents(const QString& fileName, qint64 size, const ContentSource& source,
                                   const ReplaceOptions& options) {

@@ -1,5 +1,7 @@
 #pragma once
-// Whole-file reads, and the one way the programs replace a file's contents.
+// Bounded file reads, and the one way the programs replace a file's contents.
+#include "FileDescriptor.h"
+
 #include <QByteArray>
 #include <QString>
 #include <ctime>
@@ -14,6 +16,30 @@ namespace platform {
 // when it cannot be read, and EOutOfResources when it holds more than maxBytes; never reads more than one byte
 // past maxBytes, whatever size the file claims.
 QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes);
+
+// A file opened for bounded reads, so that its first bytes are judged before the rest is read. It opens as
+// ReadFileBytes does and raises the same errors: only a regular file, never waiting for a writer, and
+// EOutOfResources at once when the file claims more than maxBytes.
+class TFileBytesReader {
+public:
+    TFileBytesReader(const QString& fileName, qint64 maxBytes);
+
+    // The size the file had when it was opened.
+    qint64 Size() const { return size_; }
+    // The bytes read so far, read on until there are at least count of them or the file has ended (and never
+    // more than one byte past maxBytes). Raises EReadError.
+    const QByteArray& Head(qint64 count);
+    // The whole file, as ReadFileBytes gives it; the reader is used up.
+    QByteArray ReadAll();
+
+private:
+    TFileDescriptor fd_;
+    qint64 size_ = 0;
+    qint64 maxBytes_ = 0;
+    qint64 limit_ = 0;  // one byte past maxBytes: enough to tell that the file is too large
+    bool ended_ = false;
+    QByteArray bytes_;
+};
 
 // Gives the next bytes of new contents into buffer (at most capacity of them): the count, 0 at the end, or
 // -1 when the source fails.

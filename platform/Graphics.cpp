@@ -92,6 +92,10 @@ void TBitmap::Reallocate(int width, int height) {
     image_ = std::move(next);
 }
 
+void TBitmap::ReleaseIfLarge() {
+    if (qint64(image_.sizeInBytes()) > kMaxReusedBitmapBytes) image_ = QImage();
+}
+
 // ---- TCanvas ----
 
 TColor TCanvas::Pixel(int x, int y) const {

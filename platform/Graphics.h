@@ -40,6 +40,11 @@ enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf
 constexpr qint64 kMaxBitmapBytes = qint64(1) << 30;
 // Raises EOutOfResources when a width x height bitmap of 24 bits would exceed kMaxBitmapBytes.
 void CheckBitmapSize(qint64 width, qint64 height);
+// Buffers kept only to be decoded into again are kept up to an ordinary photo's size: 24 million pixels at 24
+// bits, a 6000 x 4000 camera picture. Reusing one spares first-touching it for every picture, which costs more
+// than decoding an ordinary photo; a larger picture is rare, and one of them must not hold its memory for the
+// rest of the run.
+constexpr qint64 kMaxReusedBitmapBytes = qint64(6000) * 4000 * 3;
 
 class TBitmap;
 
@@ -110,6 +115,8 @@ public:
     // buffer when it already has that size and is not shared, since touching a fresh buffer costs more than
     // decoding into it.
     void Reallocate(int width, int height);
+    // Empties a bitmap kept for reuse whose pixels take more than kMaxReusedBitmapBytes.
+    void ReleaseIfLarge();
 
     // BMP files of every depth (RLE, OS/2 and V4/V5 headers, top-down rows); PixelFormat then tells the
     // file's own depth. Raises EFOpenError or EInvalidGraphic and leaves the bitmap unchanged on failure.

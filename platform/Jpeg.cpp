@@ -26,7 +26,7 @@ namespace {
 // again; real files have a dozen, and this limit keeps a crafted one from taking minutes.
 constexpr int kMaxScans = 500;
 
-enum JpegStatus { kJpegOk, kJpegFailed, kJpegNoMemory };
+enum JpegStatus { kJpegOk, kJpegFailed, kJpegNoMemory, kJpegNeedsMore };
 
 struct JpegOutcome {
     JpegStatus status;
@@ -93,6 +93,95 @@ jpeg_error_mgr* InstallErrors(JpegErrorManager* err, JpegOutcome* outcome) {
     return &err->pub;
 }
 
+[[noreturn]] void FailWith(j_common_ptr cinfo, JpegStatus status, const char* message) {
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    err->outcome->status = status;
+    err->outcome->code = 0;
+    std::snprintf(err->outcome->message, JMSG_LENGTH_MAX, "%s", message);
+    std::longjmp(err->jump, 1);
+}
+
+// Refuses, before any pixel memory is taken, a picture whose declared size the data after its first scan
+// header cannot hold. Huffman coding spends at least one bit on every 8 x 8 block that a scan codes: in a
+// sequential scan its DC code (and its end-of-block code), in a progressive file's first scan, which the
+// standard requires to be a DC scan, its DC code or its refinement bit; no code is shorter than one bit. So the
+// bytes left after the first scan's header, everything up to the end of the file, must be at least the blocks
+// of the components in that scan divided by 8 (counted without the padding blocks of an interleaved scan, so
+// the bound stays low). Real files spend 2 bits and more on a block of flat colour; a file that cannot pass
+// declares a picture that is not there, and decoding it would only invent it. Arithmetic coding can spend a
+// fraction of a bit on a block, so its files are not judged by this rule.
+void CheckFirstScanFits(j_decompress_ptr cinfo, unsigned long long available) {
+    if (cinfo->arith_code) return;
+    if (cinfo->progressive_mode && cinfo->Ss != 0)
+        FailWith(reinterpret_cast<j_common_ptr>(cinfo), kJpegFailed,
+                 "Corrupt JPEG data: the first scan of a progressive file is not a DC scan");
+    unsigned long long blocks = 0;
+    for (int i = 0; i < cinfo->comps_in_scan; ++i)
+        blocks += (unsigned long long)cinfo->cur_comp_info[i]->width_in_blocks * cinfo->cur_comp_info[i]->height_in_blocks;
+    if (blocks <= available * 8) return;
+    char message[JMSG_LENGTH_MAX];
+    std::snprintf(message, sizeof message, "Corrupt JPEG data: %llu bytes of scan data cannot hold a %u x %u picture",
+                  available, cinfo->image_width, cinfo->image_height);
+    FailWith(reinterpret_cast<j_common_ptr>(cinfo), kJpegFailed, message);
+}
+
+// A picture whose bitmap would exceed kMaxBitmapBytes is refused as too large before the decoder sets up
+// anything of its size (a progressive file's coefficients take more memory than its pixels).
+int TooLargeToHold(j_decompress_ptr cinfo) {
+    const unsigned long long stride = ((unsigned long long)cinfo->image_width * 3 + 3) & ~3ULL;
+    return stride * cinfo->image_height > (unsigned long long)kMaxBitmapBytes;
+}
+
+// The first bytes of a longer file: when the headers go on past them, the reading stops with kJpegNeedsMore.
+void InitPrefix(j_decompress_ptr) {}
+boolean FillPrefix(j_decompress_ptr cinfo) {
+    FailWith(reinterpret_cast<j_common_ptr>(cinfo), kJpegNeedsMore, "The headers go on past the bytes read");
+}
+void SkipPrefix(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    if (static_cast<unsigned long>(count) > cinfo->src->bytes_in_buffer) FillPrefix(cinfo);
+    cinfo->src->next_input_byte += count;
+    cinfo->src->bytes_in_buffer -= static_cast<size_t>(count);
+}
+void TermPrefix(j_decompress_ptr) {}
+
+// Reads the headers up to the first scan from data, the first size bytes of a file of fileSize bytes, and
+// judges them as the decoder will: the same errors for the same bytes.
+void InspectJpegHeader(const unsigned char* data, unsigned long size, unsigned long long fileSize, JpegOutcome* outcome) {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager err;
+    jpeg_source_mgr prefix;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    std::memset(&prefix, 0, sizeof prefix);
+    cinfo.err = InstallErrors(&err, outcome);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return;
+    }
+    jpeg_create_decompress(&cinfo);
+    if (size >= fileSize) {
+        jpeg_mem_src(&cinfo, data, size);
+    } else {
+        prefix.init_source = InitPrefix;
+        prefix.fill_input_buffer = FillPrefix;
+        prefix.skip_input_data = SkipPrefix;
+        prefix.resync_to_restart = jpeg_resync_to_restart;
+        prefix.term_source = TermPrefix;
+        prefix.next_input_byte = data;
+        prefix.bytes_in_buffer = size;
+        cinfo.src = &prefix;
+    }
+    jpeg_read_header(&cinfo, TRUE);
+    if (TooLargeToHold(&cinfo)) {
+        outcome->status = kJpegNoMemory;
+        jpeg_destroy_decompress(&cinfo);
+        return;
+    }
+    const unsigned long long scanStart = size - cinfo.src->bytes_in_buffer;
+    CheckFirstScanFits(&cinfo, fileSize > scanStart ? fileSize - scanStart : 0);
+    jpeg_destroy_decompress(&cinfo);
+}
+
 // Where decoded rows go: prepare makes a width x height target of 24-bit rows and answers its first row and
 // the distance between rows, or nullptr when it cannot (too large, no memory). It never throws.
 struct RowTarget {
@@ -136,6 +225,12 @@ void DecodeJpeg(const unsigned char* data, unsigned long size, const RowTarget* 
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, size);
     jpeg_read_header(&cinfo, TRUE);
+    if (TooLargeToHold(&cinfo)) {
+        outcome->status = kJpegNoMemory;
+        jpeg_destroy_decompress(&cinfo);
+        return;
+    }
+    CheckFirstScanFits(&cinfo, cinfo.src->bytes_in_buffer);
 
     const int cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     // Adobe's files store CMYK inverted (255 = no ink); files without its marker store it plainly.
@@ -282,7 +377,23 @@ const unsigned char* Bytes(const QByteArray& data) { return reinterpret_cast<con
 
 void TJPEGImage::LoadFromFile(const QString& fileName) {
     // A JPEG file is far smaller than its picture; a larger one is not a picture these programs can hold.
-    LoadFromBytes(ReadFileBytes(fileName, kMaxBitmapBytes));
+    TFileBytesReader reader(fileName, kMaxBitmapBytes);
+    // The headers up to the first scan are judged before the rest is read, so that a file that is no JPEG,
+    // whose picture is too large to hold or whose data cannot hold its picture costs only its first bytes.
+    // They nearly always fit in the first 64 KB; longer ones are read on in doubling steps.
+    for (qint64 want = qint64(64) << 10;; want *= 2) {
+        const QByteArray& head = reader.Head(want);
+        const bool whole = head.size() < want;
+        JpegOutcome outcome;
+        InspectJpegHeader(Bytes(head), static_cast<unsigned long>(head.size()),
+                          whole ? static_cast<unsigned long long>(head.size()) : static_cast<unsigned long long>(reader.Size()),
+                          &outcome);
+        if (outcome.status == kJpegNeedsMore && !whole) continue;
+        if (outcome.status == kJpegNoMemory) throw NoStorage();
+        if (outcome.status != kJpegOk) throw JpegError(outcome);
+        break;
+    }
+    LoadFromBytes(reader.ReadAll());
 }
 
 void TJPEGImage::LoadFromBytes(const QByteArray& bytes) {
@@ -327,10 +438,14 @@ void TJPEGImage::AssignTo(TBitmap& bitmap) {
     JpegOutcome outcome;
     const RowTarget target{&spare_, PrepareBitmap};
     DecodeJpeg(Bytes(data_), static_cast<unsigned long>(data_.size()), &target, long(2 * kMaxBitmapBytes), &outcome);
+    if (outcome.status == kJpegOk) {
+        spare_.SetPixelFormat(TPixelFormat::pf24bit);
+        bitmap.Swap(spare_);
+    }
+    // The spare now holds the caller's old pixels, or what a failed decode made.
+    spare_.ReleaseIfLarge();
     if (outcome.status == kJpegNoMemory) throw NoStorage();
     if (outcome.status != kJpegOk) throw JpegError(outcome);
-    spare_.SetPixelFormat(TPixelFormat::pf24bit);
-    bitmap.Swap(spare_);
 }
 
 void TJPEGImage::SetCompressionQuality(int quality) { quality_ = std::clamp(quality, 1, 100); }

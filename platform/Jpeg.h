@@ -14,7 +14,9 @@ public:
     TJPEGImage() = default;
 
     // Keeps the file's bytes; the picture is decoded when it is assigned to a bitmap. Raises EFOpenError
-    // (or EReadError) and leaves the object unchanged when the file cannot be read.
+    // (or EReadError) and leaves the object unchanged when the file cannot be read. The headers are judged
+    // from the file's first bytes: a file that is no JPEG or whose data cannot hold its picture raises
+    // EInvalidGraphic, a picture too large to hold EOutOfResources, before the rest is read.
     void LoadFromFile(const QString& fileName);
     void LoadFromBytes(const QByteArray& bytes);
     // The JPEG data: what was loaded, or what Compress made.
@@ -28,7 +30,8 @@ public:
 
     // Decodes the data into bitmap (24 bits); an assigned bitmap not yet compressed is copied as it is. The
     // bitmap changes only when the whole picture decoded; no data, or a
-    // damaged or cut-short file raises EInvalidGraphic, a picture too large to hold raises EOutOfResources.
+    // damaged or cut-short file raises EInvalidGraphic (also one whose data is too short to hold the size
+    // its header declares, before any pixel memory is taken), a picture too large to hold raises EOutOfResources.
     // Corrupt data that the decoder can step over only warns, and what is there is decoded.
     void AssignTo(TBitmap& bitmap);
 
@@ -47,7 +50,8 @@ private:
 
     QByteArray data_;
     TBitmap picture_;  // the bitmap to encode
-    TBitmap spare_;    // decode target, swapped with the caller's bitmap so both buffers are reused
+    TBitmap spare_;    // decode target, swapped with the caller's bitmap so both buffers are reused (up to
+                       // kMaxReusedBitmapBytes)
     int quality_ = 90;
     mutable int width_ = -1;  // -1 until the header has been read
     mutable int height_ = -1;

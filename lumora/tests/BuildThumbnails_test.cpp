@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -231,4 +232,48 @@ TEST_F(ThumbnailBuild, ThumbnailsAreLaidOutOnceAfterTheBuild) {
     ASSERT_EQ(form->ListView1->Count(), n);
     EXPECT_GE(counter.itemsLaidOut, n);
     EXPECT_LE(counter.itemsLaidOut, 3 * n);
+}
+
+namespace {
+// Resident memory of this process in bytes.
+qint64 ResidentBytes() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+}  // namespace
+
+// The bitmaps and the decoder that are kept to be reused for the next picture keep an ordinary photo's
+// memory at most: after a 48-megapixel picture (144 MB decoded) has been built into a thumbnail and shown in
+// the preview, choosing an ordinary picture brings memory back to within 100 MB of where it was before.
+TEST_F(ThumbnailBuild, MemoryComesBackAfterAPictureLargerThanAPhoto) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
+#endif
+    const QString ordinary = root + "/ordinary";
+    QDir().mkpath(ordinary);
+    SaveJpeg(SolidBitmap(1600, 1200, clRed), ordinary + "/a.jpg");
+    SaveJpeg(SolidBitmap(1200, 1600, clBlue), ordinary + "/b.jpg");
+    const QString large = root + "/large";
+    QDir().mkpath(large);
+    SaveJpeg(SolidBitmap(8000, 6000, clWhite), large + "/big.jpg");
+    SaveJpeg(SolidBitmap(1600, 1200, clRed), large + "/small.jpg");
+
+    // The buffers of ordinary pictures are in place before the first measure.
+    form->OpenFolder(ordinary);
+    form->ListView1->setCurrentRow(0);
+    form->ListView1->setCurrentRow(1);
+    const qint64 before = ResidentBytes();
+    ASSERT_GT(before, 0);
+
+    form->OpenFolder(large);
+    ASSERT_EQ(form->ImageList1->Count(), 2);
+    const int big = form->ListView1->Caption(0).startsWith("big") ? 0 : 1;
+    form->ListView1->setCurrentRow(big);
+    ASSERT_EQ(form->Image1->Picture().Width(), 8000);
+    form->ListView1->setCurrentRow(1 - big);
+    ASSERT_EQ(form->Image1->Picture().Width(), 1600);
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_LT(ResidentBytes() - before, qint64(100) << 20);
 }

@@ -283,3 +283,97 @@ TEST(ReadFileBytes, ReadsRegularFilesOnlyAndNoFurtherThanTheLimit) {
     EXPECT_THROW(ReadFileBytes("/proc/self/status", 16), EOutOfResources);
     EXPECT_TRUE(ReadFileBytes("/proc/self/status", 1 << 20).startsWith("Name:"));
 }
+
+namespace {
+
+// Bytes this process has read from files so far, or -1 where the system does not tell.
+qint64 BytesReadSoFar() {
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A file of size bytes that starts with head; the rest is a hole that takes no disk.
+QString SparseFile(const QString& path, const QByteArray& head, qint64 size) {
+    WriteFileBytes(path, head);
+    EXPECT_TRUE(QFile::resize(path, size));
+    return path;
+}
+
+}  // namespace
+
+// The picture readers look at a file's first bytes before they read on: a file that is no picture, or whose
+// declared size its bytes cannot hold, is refused after a few kilobytes however large it is, and a picture
+// followed by junk is read only as far as its pixels go.
+TEST(PictureFileReads, HeadersAreJudgedBeforeTheRestIsRead) {
+    QTemporaryDir dir;
+    const qint64 GiB = qint64(1) << 30;
+    TBitmap twoByTwo(2, 2);
+    twoByTwo.Canvas().SetPixel(1, 1, clBlue);
+    // An RLE8 picture of 2 x 1 pixels in palette colour 1, then the end of the picture.
+    QByteArray rle("BM");
+    const auto put = [&rle](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) rle += char((v >> (8 * i)) & 0xFF);
+    };
+    put(0, 4), put(0, 4), put(14 + 40 + 8, 4), put(40, 4), put(2, 4), put(1, 4), put(1, 2), put(8, 2), put(1, 4);
+    put(0, 4), put(0, 4), put(0, 4), put(2, 4), put(0, 4), put(0x000000FF, 4), put(0x00FF0000, 4);
+    rle += QByteArray("\x02\x01\x00\x01", 4);
+    TJPEGImage jpeg;
+    jpeg.Assign(twoByTwo);
+    jpeg.Compress();
+    QByteArray declaresHuge = jpeg.Data();
+    const qsizetype sof = declaresHuge.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    declaresHuge[sof + 5] = char(18000 >> 8), declaresHuge[sof + 6] = char(18000 & 0xFF);
+    declaresHuge[sof + 7] = char(18000 >> 8), declaresHuge[sof + 8] = char(18000 & 0xFF);
+    // 16000 x 16000 at 24 bits is 768 MB of rows, in a file of 100 MB.
+    QByteArray manyRows = twoByTwo.SaveToBytes().left(54);
+    for (int at : {18, 22}) manyRows[at] = char(16000 & 0xFF), manyRows[at + 1] = char(16000 >> 8);
+    QByteArray tooLarge = declaresHuge;
+    tooLarge[sof + 5] = char(0xEA), tooLarge[sof + 6] = char(0x60);  // 60000 x 18000
+    tooLarge = tooLarge.left(tooLarge.size() - 2);
+
+    enum Outcome { Loads, Invalid, OutOfResources };
+    const struct {
+        const char* name;
+        QString path;
+        Outcome outcome;
+    } cases[] = {
+        {"2 GiB of nothing named .bmp", SparseFile(dir.filePath("hole.bmp"), "", 2 * GiB), Invalid},
+        {"1 GiB of nothing named .jpg", SparseFile(dir.filePath("hole.jpg"), "", GiB), Invalid},
+        {"a picture followed by 1 GiB", SparseFile(dir.filePath("tail.bmp"), twoByTwo.SaveToBytes(), GiB), Loads},
+        {"run-length picture followed by 1 GiB", SparseFile(dir.filePath("rle.bmp"), rle, GiB), Loads},
+        {"BMP header declaring more rows than the file", SparseFile(dir.filePath("rows.bmp"), manyRows, 100 << 20), Invalid},
+        {"JPEG of a few bytes declaring 18000 x 18000", SparseFile(dir.filePath("huge.jpg"), declaresHuge, declaresHuge.size()), Invalid},
+        {"JPEG declaring 60000 x 18000 followed by 1 GiB", SparseFile(dir.filePath("large.jpg"), tooLarge, GiB), OutOfResources},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = BytesReadSoFar();
+        TBitmap bitmap;
+        try {
+            if (c.path.endsWith(".jpg")) {
+                TJPEGImage file;
+                file.LoadFromFile(c.path);
+                file.AssignTo(bitmap);
+            } else {
+                bitmap.LoadFromFile(c.path);
+            }
+            EXPECT_EQ(c.outcome, Loads);
+        } catch (const EInvalidGraphic&) {
+            EXPECT_EQ(c.outcome, Invalid);
+        } catch (const EOutOfResources&) {
+            EXPECT_EQ(c.outcome, OutOfResources);
+        }
+        if (c.outcome == Loads) EXPECT_EQ(bitmap.Width(), 2);
+        if (before >= 0) EXPECT_LT(BytesReadSoFar() - before, 1 << 20);
+    }
+
+    // The header probe alone does not wait for a writer either.
+    const QString fifo = dir.filePath("pipe.bmp");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    const Deadline deadline(20);
+    EXPECT_THROW(BmpBitCount(fifo), EFOpenError);
+}

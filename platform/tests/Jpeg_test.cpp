@@ -274,6 +274,78 @@ TEST(JpegDecode, PictureTooLargeToHoldRaisesWithoutAllocating) {
     EXPECT_EQ(b.Width(), 5);
 }
 
+// The frame header's height and width follow its marker (FF C0 baseline, FF C2 progressive), its length (2)
+// and its precision (1).
+QByteArray WithDeclaredSize(QByteArray file, int width, int height) {
+    qsizetype sof = file.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0) sof = file.indexOf(QByteArray("\xFF\xC2", 2));
+    EXPECT_GT(sof, 0);
+    file[sof + 5] = char(height >> 8);
+    file[sof + 6] = char(height & 0xFF);
+    file[sof + 7] = char(width >> 8);
+    file[sof + 8] = char(width & 0xFF);
+    return file;
+}
+
+TEST(JpegDecode, DataThatCannotHoldTheDeclaredSizeIsRefusedAndFlatPicturesStillDecode) {
+    const auto flat = [](int, int, unsigned char* p) { p[0] = 250; };
+    const auto flatColour = [](int, int, unsigned char* p) { p[0] = 250; p[1] = 250; p[2] = 250; };
+    const QByteArray small = Encode(TwoColours(16, 16));
+    const QByteArray progressive = WriteWithLibjpeg(16, 16, 3, JCS_RGB, JCS_YCbCr, false, flatColour, true);
+    const QByteArray grey = WriteWithLibjpeg(16, 16, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, false, flat);
+    // Without its first scan, a progressive file starts with an AC scan, which needs no bit per block.
+    const QByteArray greyProgressive = WriteWithLibjpeg(16, 16, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, false, flat, true);
+    const qsizetype firstScan = greyProgressive.indexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype secondScan = greyProgressive.indexOf(QByteArray("\xFF\xDA", 2), firstScan + 2);
+    const qsizetype tableBetween = greyProgressive.indexOf(QByteArray("\xFF\xC4", 2), firstScan + 2);
+    const qsizetype firstScanEnd = tableBetween > 0 && tableBetween < secondScan ? tableBetween : secondScan;
+    ASSERT_GT(firstScanEnd, firstScan);
+    const QByteArray acFirst = greyProgressive.left(firstScan) + greyProgressive.mid(firstScanEnd);
+    const struct {
+        const char* name;
+        QByteArray data;
+        const char* text;
+    } refused[] = {
+        {"baseline colour declaring 18000 x 18000", WithDeclaredSize(small, 18000, 18000), "cannot hold a 18000 x 18000 picture"},
+        {"progressive declaring 18000 x 18000", WithDeclaredSize(progressive, 18000, 18000), "cannot hold a 18000 x 18000"},
+        {"grey declaring 300 x 300", WithDeclaredSize(grey, 300, 300), "cannot hold a 300 x 300 picture"},
+        {"progressive starting with an AC scan", acFirst, "not a DC scan"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        TJPEGImage jpeg;
+        jpeg.LoadFromBytes(c.data);
+        TBitmap b = Marked();
+        try {
+            jpeg.AssignTo(b);
+            ADD_FAILURE() << "decoded as " << b.Width() << " x " << b.Height();
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_TRUE(e.Message().contains(c.text)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(b.Width(), 5);
+    }
+
+    // The cheapest real files: one flat colour, a code or two for every block; the first scan of the progressive
+    // one, with tables made for the picture, spends exactly one bit on each.
+    const struct {
+        const char* name;
+        QByteArray data;
+    } decoded[] = {
+        {"grey", grey},
+        {"one colour, 4000 x 3000", WriteWithLibjpeg(4000, 3000, 3, JCS_RGB, JCS_YCbCr, false, flatColour)},
+        {"grey progressive, 4000 x 3000", WriteWithLibjpeg(4000, 3000, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, false, flat, true)},
+    };
+    for (const auto& c : decoded) {
+        SCOPED_TRACE(c.name);
+        TJPEGImage jpeg;
+        jpeg.LoadFromBytes(c.data);
+        TBitmap b;
+        ASSERT_NO_THROW(jpeg.AssignTo(b));
+        EXPECT_EQ(b.Width(), jpeg.Width());
+        EXPECT_TRUE(Near(At(b, b.Width() - 1, b.Height() - 1), RGB(250, 250, 250), 4));
+    }
+}
+
 TEST(JpegDecode, DecodingAgainNeverWritesIntoAnEarlierCopy) {
     // The decoder reuses the buffer of the bitmap it last replaced; a copy that still shares that buffer
     // must keep its pixels.

@@ -1,0 +1,147 @@
+// Memory and time of pictures that lie about their size, run by hand (not a test):
+//   picture_memory_bench
+// Opens, one at a time, folders holding a file that claims far more than it holds (a JPEG of a few hundred
+// bytes declaring 18000 x 18000, baseline and progressive; 2 GiB of nothing named .bmp; 1 GiB of nothing
+// named .jpg), then a real 48-megapixel picture followed by an ordinary one, in the browse window
+// (offscreen). For each it prints the build's time, the peak resident memory during it and the resident
+// memory afterwards, each against the resident memory before. Every hostile file should cost well under
+// 0.2 s and 300 MB at its peak; after the large picture memory should come back to within 100 MB.
+#include "Application.h"
+#include "BenchArguments.h"
+#include "Dialogs.h"
+#include "FileBytes.h"
+#include "FileSystem.h"
+#include "Jpeg.h"
+#include "UnitFormBrowse.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+using namespace platform;
+
+namespace {
+
+// A value of /proc/self/status in bytes ("VmRSS", "VmHWM").
+qint64 StatusBytes(const char* field) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+// Starts a new peak: the kernel resets VmHWM to the current resident size.
+void ResetPeak() {
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// A small real JPEG whose frame header then declares width x height.
+QByteArray Declaring(int width, int height, bool progressive) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = 16;
+    cinfo.image_height = 16;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    unsigned char row[16 * 3] = {};
+    for (int y = 0; y < 16; ++y) {
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    const qsizetype sof = bytes.indexOf(QByteArray(progressive ? "\xFF\xC2" : "\xFF\xC0", 2));
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xFF);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xFF);
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int refused = ReadBenchArguments(argc, argv, "picture_memory_bench", {},
+        "Opens folders of pictures that lie about their size, and one large real picture, in the browse\n"
+        "window (offscreen); prints time, peak and remaining resident memory against the memory before.\n");
+    if (refused >= 0) return refused;
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir root;
+    qputenv(kPlatformRootVariable, QFile::encodeName(root.path() + "/platform"));
+    GuardedApplication app(argc, argv);
+    ScriptedMessages messages;  // the refusals' boxes are answered at once
+
+    const qint64 GiB = qint64(1) << 30;
+    const auto folder = [&](const QString& name) {
+        const QString path = root.path() + "/" + name;
+        QDir().mkpath(path);
+        return path;
+    };
+    const auto sparse = [](const QString& path, const QByteArray& head, qint64 size) {
+        WriteFileBytes(path, head);
+        QFile::resize(path, size);
+    };
+    struct Case {
+        const char* name;
+        QString folder;
+    };
+    std::vector<Case> cases;
+    {
+        const QByteArray baseline = Declaring(18000, 18000, false), progressive = Declaring(18000, 18000, true);
+        const QString a = folder("a"), b = folder("b"), c = folder("c"), d = folder("d"), e = folder("e");
+        WriteFileBytes(a + "/huge.jpg", baseline);
+        WriteFileBytes(b + "/huge.jpg", progressive);
+        sparse(c + "/hole.bmp", {}, 2 * GiB);
+        sparse(d + "/hole.jpg", {}, GiB);
+        TJPEGImage big;
+        big.Assign(TBitmap(8000, 6000));
+        big.SaveToFile(e + "/big.jpg");
+        TJPEGImage ordinary;
+        ordinary.Assign(TBitmap(1600, 1200));
+        ordinary.SaveToFile(e + "/small.jpg");
+        std::printf("JPEG declaring 18000 x 18000: %lld bytes; progressive: %lld bytes\n", qint64(baseline.size()),
+                    qint64(progressive.size()));
+        cases = {{"18000 x 18000 JPEG", a}, {"18000 x 18000 progressive JPEG", b}, {"2 GiB of nothing, .bmp", c},
+                 {"1 GiB of nothing, .jpg", d}, {"48 MP picture, then a 2 MP one", e}};
+    }
+
+    TFormBrowse form;
+    FormBrowse = &form;
+    form.show();
+    QCoreApplication::processEvents();
+    std::printf("%-34s %10s %12s %12s %6s\n", "folder", "time (s)", "peak (MB)", "after (MB)", "boxes");
+    for (const Case& c : cases) {
+        const size_t boxes = messages.Shown().size();
+        const qint64 before = StatusBytes("VmRSS:");
+        ResetPeak();
+        QElapsedTimer t;
+        t.start();
+        form.OpenFolder(c.folder);
+        const double seconds = t.nsecsElapsed() / 1e9;
+        const qint64 peak = StatusBytes("VmHWM:");
+        const qint64 after = StatusBytes("VmRSS:");
+        std::printf("%-34s %10.3f %+12.1f %+12.1f %6zu\n", c.name, seconds, (peak - before) / 1048576.0,
+                    (after - before) / 1048576.0, messages.Shown().size() - boxes);
+    }
+    return 0;
+}
