@@ -70,12 +70,11 @@ QPixmap ZoomPixmap(const QString& sign) {
     return pm;
 }
 
-QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& hint, const QIcon& icon, int left) {
-    auto* b = new QToolButton(parent);
+TToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& hint, const QIcon& icon, int left) {
+    auto* b = new TToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
     b->setGeometry(left, 2, 27, 26);
     b->setIconSize(QSize(kIconSize, kIconSize));
     b->setIcon(icon);
@@ -153,7 +152,7 @@ void TFormView::CreateControls() {
     ToolBar1->resize(width(), 29);
     int x = 0;
     auto button = [&](const char* name, const char* hint, int image) {
-        QToolButton* b = MakeToolButton(ToolBar1, name, QString::fromUtf8(hint), ImageList1->Icon(image), x);
+        TToolButton* b = MakeToolButton(ToolBar1, name, QString::fromUtf8(hint), ImageList1->Icon(image), x);
         x += 27;
         return b;
     };
