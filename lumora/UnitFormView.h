@@ -166,8 +166,9 @@ public:
     // Makes the picture on show the desktop wallpaper in the style of Sender's Tag (0 centred, 1 tiled,
     // 2 stretched); Sender null does nothing.
     void MenuClickSetWallPaper(platform::TMenuItem* Sender);
-    // Records the wallpaper file and Style in win.ini and the registry and applies it.
-    void SetWallPaperStyle(int Style);
+    // Records the wallpaper file and Style in win.ini and the registry and applies it; false as soon as one
+    // of these cannot be written (the later ones are then not tried).
+    bool SetWallPaperStyle(int Style);
     void Timer1Timer();
 
 protected:
