@@ -44,8 +44,8 @@ namespace {
 constexpr int kDesignClientWidth = 800;
 constexpr int kDesignClientHeight = 534;
 
-QToolButton* MakeToolButton(QWidget* parent, const QString& name, const QString& hint, bool check, int left) {
-    auto* b = new QToolButton(parent);
+TToolButton* MakeToolButton(QWidget* parent, const QString& name, const QString& hint, bool check, int left) {
+    auto* b = new TToolButton(parent);
     b->setObjectName(name);
     b->setToolTip(hint);
     b->setAutoRaise(true);

@@ -13,11 +13,11 @@
 #include "PageProducer.h"
 #include "ShellTreeView.h"
 #include "StatusBar.h"
+#include "ToolButton.h"
 
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QToolButton>
 #include <memory>
 
 
@@ -29,10 +29,10 @@ public:
 
     // Controls, named as the form designer named them.
     QWidget* ToolBar1 = nullptr;
-    QToolButton* ToolButtonFoldeTree = nullptr;
-    QToolButton* ToolButtonFileArea = nullptr;
-    QToolButton* ToolButtonPreArea = nullptr;
-    QToolButton* ToolButton4 = nullptr;
+    platform::TToolButton* ToolButtonFoldeTree = nullptr;
+    platform::TToolButton* ToolButtonFileArea = nullptr;
+    platform::TToolButton* ToolButtonPreArea = nullptr;
+    platform::TToolButton* ToolButton4 = nullptr;
     QLineEdit* Edit1 = nullptr;
     platform::TStatusBar* StatusBar1 = nullptr;
     QWidget* ScrollBox1 = nullptr;

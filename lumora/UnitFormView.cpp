@@ -3,6 +3,7 @@
 #include "AlignLayout.h"
 #include "Application.h"
 #include "Dialogs.h"
+#include "Exceptions.h"
 #include "FileTime.h"
 #include "IniFile.h"
 #include "Registry.h"
@@ -70,12 +71,11 @@ QPixmap ZoomPixmap(const QString& sign) {
     return pm;
 }
 
-QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& hint, const QIcon& icon, int left) {
-    auto* b = new QToolButton(parent);
+TToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& hint, const QIcon& icon, int left) {
+    auto* b = new TToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
     b->setGeometry(left, 2, 27, 26);
     b->setIconSize(QSize(kIconSize, kIconSize));
     b->setIcon(icon);
@@ -153,7 +153,7 @@ void TFormView::CreateControls() {
     ToolBar1->resize(width(), 29);
     int x = 0;
     auto button = [&](const char* name, const char* hint, int image) {
-        QToolButton* b = MakeToolButton(ToolBar1, name, QString::fromUtf8(hint), ImageList1->Icon(image), x);
+        TToolButton* b = MakeToolButton(ToolBar1, name, QString::fromUtf8(hint), ImageList1->Icon(image), x);
         x += 27;
         return b;
     };
@@ -721,26 +721,32 @@ void TFormView::MenuClickSetWallPaper(TMenuItem* Sender) {
     }
     const std::array<TMenuItem*, 3> items = {MenuSetWallPaperCenter, MenuSetWallPaperTiled, MenuSetWallPaperStretch};
     if (Sender->Tag < 0 || Sender->Tag >= int(items.size())) return;
+    // The check marks show the style the desktop was given, so they move only once every setting is written.
+    if (!SetWallPaperStyle(Sender->Tag)) {
+        ShowMessage(QStringLiteral("设置墙纸发生错误！"));
+        return;
+    }
     for (size_t i = 0; i < items.size(); ++i) items[i]->SetChecked(int(i) == Sender->Tag);
-    SetWallPaperStyle(Sender->Tag);
 }
 
-void TFormView::SetWallPaperStyle(int Style) {
-    if (Style < 0 || Style >= int(WallPaperStyles.size())) return;
+bool TFormView::SetWallPaperStyle(int Style) {
+    if (Style < 0 || Style >= int(WallPaperStyles.size())) return true;
     const WallPaperStyle& style = WallPaperStyles[size_t(Style)];
-    WritePrivateProfileString(QStringLiteral("desktop"), QStringLiteral("wallpaper"), FWallPaperFile,
-                              FWindowsDir + QStringLiteral("/win.ini"));
-    {
-        TRegistry registry(HKEY_USERS);
-        if (registry.OpenKey(QStringLiteral(".DEFAULT\\Control Panel\\desktop"), true)) {
-            // A failed write raises and the wallpaper is then left as it was.
-            registry.WriteString(QStringLiteral("wallpaper"), kWallPaperFileName);
-            registry.WriteString(QStringLiteral("TileWallpaper"), QString::fromLatin1(style.tile));
-            registry.WriteString(QStringLiteral("WallpaperStyle"), QString::fromLatin1(style.style));
-        }
-        registry.CloseKey();
+    // Each step stops the command when it cannot be written; what was written before it stays.
+    if (!WritePrivateProfileString(QStringLiteral("desktop"), QStringLiteral("wallpaper"), FWallPaperFile,
+                                   FWindowsDir + QStringLiteral("/win.ini")))
+        return false;
+    TRegistry registry(HKEY_USERS);
+    if (!registry.OpenKey(QStringLiteral(".DEFAULT\\Control Panel\\desktop"), true)) return false;
+    try {
+        registry.WriteString(QStringLiteral("wallpaper"), kWallPaperFileName);
+        registry.WriteString(QStringLiteral("TileWallpaper"), QString::fromLatin1(style.tile));
+        registry.WriteString(QStringLiteral("WallpaperStyle"), QString::fromLatin1(style.style));
+    } catch (const ERegistryException&) {
+        return false;
     }
-    SystemParametersInfo(SPI_SETDESKWALLPAPER, 0, FWallPaperFile, 0);
+    registry.CloseKey();
+    return SystemParametersInfo(SPI_SETDESKWALLPAPER, 0, FWallPaperFile, 0);
 }
 
 std::vector<QRect> WipeRects(int pattern, int width, int height, int step) {

@@ -9,12 +9,12 @@
 #include "Menus.h"
 #include "ScrollBox.h"
 #include "StatusBar.h"
+#include "ToolButton.h"
 
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QRect>
 #include <array>
 #include <memory>
@@ -54,15 +54,15 @@ public:
 
     // Controls, named as the form designer named them.
     QWidget* ToolBar1 = nullptr;
-    QToolButton* ToolButtonReturnBrowMode = nullptr;
-    QToolButton* ToolButtonZoomIn = nullptr;
-    QToolButton* ToolButtonZoomOut = nullptr;
-    QToolButton* ToolButtonZoomOrigin = nullptr;
-    QToolButton* ToolButton3 = nullptr;
-    QToolButton* ToolButton4 = nullptr;
-    QToolButton* ToolButton5 = nullptr;
-    QToolButton* ToolButton6 = nullptr;
-    QToolButton* ToolButton8 = nullptr;
+    platform::TToolButton* ToolButtonReturnBrowMode = nullptr;
+    platform::TToolButton* ToolButtonZoomIn = nullptr;
+    platform::TToolButton* ToolButtonZoomOut = nullptr;
+    platform::TToolButton* ToolButtonZoomOrigin = nullptr;
+    platform::TToolButton* ToolButton3 = nullptr;
+    platform::TToolButton* ToolButton4 = nullptr;
+    platform::TToolButton* ToolButton5 = nullptr;
+    platform::TToolButton* ToolButton6 = nullptr;
+    platform::TToolButton* ToolButton8 = nullptr;
     platform::TScrollBox* ScrollBox1 = nullptr;
     QFrame* Panel1 = nullptr;
     platform::TImage* Image1 = nullptr;
@@ -166,8 +166,9 @@ public:
     // Makes the picture on show the desktop wallpaper in the style of Sender's Tag (0 centred, 1 tiled,
     // 2 stretched); Sender null does nothing.
     void MenuClickSetWallPaper(platform::TMenuItem* Sender);
-    // Records the wallpaper file and Style in win.ini and the registry and applies it.
-    void SetWallPaperStyle(int Style);
+    // Records the wallpaper file and Style in win.ini and the registry and applies it; false as soon as one
+    // of these cannot be written (the later ones are then not tried).
+    bool SetWallPaperStyle(int Style);
     void Timer1Timer();
 
 protected:

@@ -52,8 +52,8 @@ QPixmap NavigatorPixmap(int i, const QColor& colour) {
     return pm;
 }
 
-QToolButton* MakeNavigatorButton(QWidget* parent, const char* name, const QString& caption, int left) {
-    auto* b = new QToolButton(parent);
+TToolButton* MakeNavigatorButton(QWidget* parent, const char* name, const QString& caption, int left) {
+    auto* b = new TToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -6,13 +6,13 @@
 #include "ImageList.h"
 #include "Menus.h"
 #include "StatusBar.h"
+#include "ToolButton.h"
 #include "WebBrowser.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QMenuBar>
 #include <QStringList>
-#include <QToolButton>
 
 class TFormWebBrowser : public platform::TForm {
     Q_OBJECT
@@ -25,10 +25,10 @@ public:
 
     QWidget* CoolBar1 = nullptr;
     QWidget* ToolBar1 = nullptr;
-    QToolButton* BackBtn = nullptr;
-    QToolButton* ForwardBtn = nullptr;
-    QToolButton* StopBtn = nullptr;
-    QToolButton* RefreshBtn = nullptr;
+    platform::TToolButton* BackBtn = nullptr;
+    platform::TToolButton* ForwardBtn = nullptr;
+    platform::TToolButton* StopBtn = nullptr;
+    platform::TToolButton* RefreshBtn = nullptr;
     QComboBox* URLs = nullptr;
     platform::TWebBrowser* WebBrowser1 = nullptr;
     platform::TStatusBar* StatusBar1 = nullptr;

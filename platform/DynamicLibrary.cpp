@@ -1,7 +1,11 @@
 #include "DynamicLibrary.h"
 
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -31,6 +35,33 @@ void* TDynamicLibrary::Symbol(const QString& name) {
         error_ = message ? QString::fromLocal8Bit(message) : QStringLiteral("not found: ") + name;
     }
     return symbol;
+}
+
+TInMemoryLibrary::TInMemoryLibrary(const char* name, const char* begin, const char* end)
+    : file_(memfd_create(name, MFD_CLOEXEC)) {
+    const auto fail = [&](const char* what) {
+        error_ = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+        file_.Reset();
+    };
+    if (!file_.Valid()) {
+        fail("cannot make an in-memory file");
+        return;
+    }
+    for (const char* data = begin; data < end;) {
+        const ssize_t written = ::write(file_.Get(), data, size_t(end - data));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            fail("cannot write the in-memory file");
+            return;
+        }
+        data += written;
+    }
+    library_ = std::make_unique<TDynamicLibrary>(QStringLiteral("/proc/self/fd/%1").arg(file_.Get()));
+    if (!library_->Loaded()) {
+        error_ = library_->Error();
+        library_.reset();
+        file_.Reset();
+    }
 }
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include "FileBytes.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <cstdlib>
@@ -295,15 +294,19 @@ TIcon TPeIconReader::Icon(int index) const {
     return {};
 }
 
-TIconFile::Mapping::Mapping(const QString& fileName) : file(fileName) {
-    if (!file.open(QIODevice::ReadOnly)) return;
-    size = file.size();
-    // Mapped, so a large program is not read whole for its icons.
-    if (size > 0) data = file.map(0, size);
-    if (!data) size = 0;
+namespace {
+// Only a regular file is read, without waiting on a FIFO; one that cannot be read or is too large has no icons.
+QByteArray ProgramBytes(const QString& fileName) {
+    try {
+        return ReadFileBytes(fileName, TIconFile::kMaxFileBytes);
+    } catch (const Exception&) {
+        return {};
+    }
 }
+}  // namespace
 
-TIconFile::TIconFile(const QString& fileName) : mapping_(fileName), reader_(mapping_.data, mapping_.size) {}
+TIconFile::TIconFile(const QString& fileName)
+    : bytes_(ProgramBytes(fileName)), reader_(reinterpret_cast<const uchar*>(bytes_.constData()), bytes_.size()) {}
 
 int ExtractIconCount(const QString& fileName) { return TIconFile(fileName).Count(); }
 

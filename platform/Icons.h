@@ -5,7 +5,6 @@
 #include "Graphics.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QString>
 #include <vector>
@@ -56,7 +55,8 @@ private:
     std::vector<Resource> images_;  // RT_ICON, sorted by id (directory order among equal ids)
 };
 
-// The icons of a program or library file, mapped into memory and read once for all of its icons.
+// The icons of a program or library file, read whole once for all of its icons: what the list shows stays as
+// the file was when it was read, whatever happens to the file meanwhile.
 class TIconFile {
 public:
     explicit TIconFile(const QString& fileName);
@@ -67,14 +67,12 @@ public:
     // Icon index; empty when it cannot be extracted.
     TIcon Icon(int index) const { return reader_.Icon(index); }
 
+    // The largest program or library whose icons are read; it is read whole, so this bounds what a listing
+    // takes of memory. A larger file has no icons.
+    static constexpr qint64 kMaxFileBytes = qint64(256) << 20;
+
 private:
-    struct Mapping {
-        QFile file;
-        const uchar* data = nullptr;
-        qint64 size = 0;
-        explicit Mapping(const QString& fileName);
-    };
-    Mapping mapping_;
+    QByteArray bytes_;
     TPeIconReader reader_;
 };
 

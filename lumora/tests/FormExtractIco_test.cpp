@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "LayoutCounter.h"
 #include "PeBuilder.h"
 #include "QtPrinters.h"
@@ -10,11 +11,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -50,6 +54,20 @@ protected:
     QString library, program;
     std::unique_ptr<TFormExtractIco> form;
     RecordingProgress bar;
+};
+
+// A progress bar during whose first step something else cuts the file being listed short.
+class CuttingProgress : public RecordingProgress {
+public:
+    CuttingProgress(QString file, qint64 size) : file_(std::move(file)), size_(size) {}
+    void SetPosition(int value) override {
+        RecordingProgress::SetPosition(value);
+        if (value == 0) EXPECT_EQ(::truncate(QFile::encodeName(file_).constData(), off_t(size_)), 0);
+    }
+
+private:
+    QString file_;
+    qint64 size_;
 };
 
 }  // namespace
@@ -186,4 +204,32 @@ TEST_F(ExtractIcoWindow, LibraryListingTheIconGroupTypeOverAndOverGivesOneListOf
     EXPECT_EQ(TileColour(511, 20, 20), QColor(Qt::green));
     EXPECT_EQ(bar.Log.mid(0, 2), (QStringList{"visible 1", "max 512"}));
     EXPECT_EQ(bar.Log.last(), "visible 0");
+}
+
+TEST_F(ExtractIcoWindow, LibraryCutShortWhileListedKeepsTheIconsAsReadAndAFifoIsNoLibrary) {
+    // Another program rewrites the library after its first icon is drawn.
+    ASSERT_GT(QFileInfo(library).size(), 3 * 3000);
+    CuttingProgress cutting(library, 1000);
+    form->LoadIcons(library, cutting);
+    ASSERT_EQ(form->ListView1->Count(), 3);
+    EXPECT_EQ(TileColour(1, 20, 20), QColor(Qt::green));
+    EXPECT_EQ(TileColour(2, 20, 20), QColor(Qt::blue));
+    EXPECT_EQ(cutting.Log.last(), "visible 0");
+    EXPECT_EQ(QFileInfo(library).size(), 1000);
+
+    // Listed again, the 1,000 bytes left still list the icons but hold none of their pictures: white tiles.
+    form->LoadIcons(library, bar);
+    ASSERT_EQ(form->ListView1->Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(TileColour(i, 20, 20), QColor(Qt::white)) << i;
+
+    // A FIFO named like a program has no writer: it is refused at once instead of waiting for one.
+    const QString fifo = dir.filePath("pipe.exe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    form->LoadIcons(program, bar);
+    {
+        const platform_test::Deadline deadline(10);
+        form->LoadIcons(fifo, bar);
+    }
+    EXPECT_EQ(form->ListView1->Count(), 0);
+    EXPECT_TRUE(messages.Shown().empty());
 }

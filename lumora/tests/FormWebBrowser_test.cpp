@@ -183,6 +183,34 @@ TEST_F(WebBrowserWindow, AltArrowsReachTheFormOnlyOutsideTheAddressBoxAndThePage
     EXPECT_EQ(form->VisitPos(), 1);
 }
 
+TEST_F(WebBrowserWindow, ToolButtonsTakeNoFocusSoAltArrowsStillNavigate) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Open("/a.htm");
+    Open("/b.htm");
+    const QList<QWidget*> buttons = {form->BackBtn, form->ForwardBtn, form->StopBtn, form->RefreshBtn};
+    // Neither the address box nor the page has the focus: a click on 后退 goes back and leaves the focus where
+    // it was, so the next Alt+arrow keys still reach the form.
+    form->URLs->clearFocus();
+    form->setFocus();
+    QTest::mouseClick(form->BackBtn, Qt::LeftButton);
+    EXPECT_EQ(form->VisitPos(), 1);
+    ASSERT_EQ(QApplication::focusWidget(), form.get());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(form->VisitPos(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(form->VisitPos(), 1);
+
+    // The user's Tab and Shift+Tab never stop on a button either: a focused button would take Alt+Left and
+    // Alt+Right as its own arrow keys.
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), i < 5 ? Qt::Key_Tab : Qt::Key_Backtab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_FALSE(buttons.contains(QApplication::focusWidget())) << QApplication::focusWidget()->objectName().toStdString();
+    }
+}
+
 TEST_F(WebBrowserWindow, EnterInTheAddressBoxOpensTheTypedAddressOnceWhereverTheKeyLands) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -17,13 +17,54 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
 namespace {
+
+// A small file system of its own (a tmpfs) mounted over folder while it lives; what the folder held is hidden
+// meanwhile.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, int kib) : folder_(QFile::encodeName(folder)) {
+        QDir().mkpath(folder);
+        const QByteArray options = "size=" + QByteArray::number(kib) + "k";
+        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+
+    // Fills the disk with a file of its own but for free bytes (rounded up to whole pages).
+    void Fill(qint64 free) {
+        const QByteArray name = folder_ + "/filler";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::vector<char> page(4096, 'f');
+        qint64 size = 0;
+        for (ssize_t n; (n = ::write(fd, page.data(), page.size())) > 0;) size += n;
+        EXPECT_EQ(errno, ENOSPC);
+        const qint64 left = (free + 4095) / 4096 * 4096;
+        EXPECT_EQ(::ftruncate(fd, off_t(size - size % 4096 - left)), 0);
+        ::close(fd);
+    }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+};
 
 const QString kDesktopKey = ".DEFAULT\\Control Panel\\desktop";
 
@@ -175,12 +216,89 @@ TEST_F(Wallpaper, AFullDiskKeepsTheOldWallpaperAndIsReported) {
     EXPECT_EQ(ReadFileBytes(WinIni(), 1000), iniBefore);
 }
 
-TEST_F(Wallpaper, RegistryThatCannotBeWrittenIsPassedOver) {
-    QDir().mkpath(RegistryFilePath(HKEY_USERS));  // the store's file cannot be read or replaced
+TEST_F(Wallpaper, SettingThatCannotBeWrittenIsReportedStopsTheCommandAndKeepsTheStyle) {
+    // Each store in turn cannot be read or replaced; the steps before the failing one stay written.
+    struct Case {
+        const char* name;
+        QString broken;
+        QStringList registry;  // afterwards, "" where unreadable
+        QString desktop;
+    };
+    const QString wallpaper = view->WallPaperFile();
+    const Case cases[] = {
+        {"win.ini", WinIni(), {"MyHalvixWallPaper.bmp", "1", "0"}, wallpaper},
+        {"users' registry", RegistryFilePath(HKEY_USERS), {}, wallpaper},
+        {"desktop setting", RegistryFilePath(HKEY_CURRENT_USER), {"MyHalvixWallPaper.bmp", "0", "2"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMachine();
+        GetWindowsDirectory();
+        messages.Clear();
+        view->Image1->SetPicture(Picture(4, 4, 1));
+        view->MenuSetWallPaperTiled->trigger();
+        ASSERT_TRUE(messages.Shown().empty());
+        QFile::remove(c.broken);
+        QDir().mkpath(c.broken);
+        view->Image1->SetPicture(Picture(4, 4, 99));
+        view->MenuSetWallPaperStretch->trigger();
+        ASSERT_EQ(messages.Texts(), QStringList({"设置墙纸发生错误！"}));
+        EXPECT_EQ(messages.Shown()[0].kind, MessageKind::ShowMessage);
+        EXPECT_EQ(Checks(), (QList<bool>{false, true, false}));
+        EXPECT_EQ(ReadFileBytes(wallpaper, 1 << 20), Picture(4, 4, 99).SaveToBytes());
+        EXPECT_EQ(RegistryValues(), c.registry);
+        EXPECT_EQ(DesktopWallpaper(), c.desktop);
+        QDir(c.broken).removeRecursively();
+    }
+}
+
+TEST_F(Wallpaper, FullDiskUnderWinIniTakesThePictureButNotTheSettings) {
+    SmallDisk disk(GetWindowsDirectory(), 64);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    // The user's win.ini holds more than a page, the old wallpaper less.
+    WriteFileBytes(WinIni(), "[fonts]\r\n" + QByteArray("x=") + QByteArray(9000, 'x') + "\r\n");
     view->Image1->SetPicture(Picture(4, 4, 1));
-    view->MenuSetWallPaperCenter->trigger();
-    EXPECT_TRUE(messages.Shown().empty());
-    EXPECT_EQ(GetPrivateProfileString("desktop", "wallpaper", "", WinIni()), view->WallPaperFile());
-    EXPECT_EQ(DesktopWallpaper(), view->WallPaperFile());
-    EXPECT_EQ(Checks(), (QList<bool>{true, false, false}));
+    view->MenuSetWallPaperTiled->trigger();
+    ASSERT_TRUE(messages.Shown().empty());
+    const QByteArray iniBefore = ReadFileBytes(WinIni(), 1 << 20);
+
+    const TBitmap picture = Picture(60, 40, 200);
+    disk.Fill(picture.SaveToBytes().size());
+    view->Image1->SetPicture(picture);
+    view->MenuSetWallPaperStretch->trigger();
+    EXPECT_EQ(messages.Texts(), QStringList({"设置墙纸发生错误！"}));
+    EXPECT_EQ(Checks(), (QList<bool>{false, true, false}));
+    EXPECT_EQ(ReadFileBytes(view->WallPaperFile(), 1 << 20), picture.SaveToBytes());
+    EXPECT_EQ(ReadFileBytes(WinIni(), 1 << 20), iniBefore);
+    EXPECT_EQ(RegistryValues(), (QStringList{"MyHalvixWallPaper.bmp", "1", "0"}));
+    EXPECT_EQ(QDir(GetWindowsDirectory()).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase),
+              (QStringList{"filler", "MyHalvixWallPaper.bmp", "win.ini"}));
+}
+
+TEST_F(Wallpaper, FullDiskUnderTheRegistryIsReportedAndTheStyleStays) {
+    // The desktop key is there from an earlier use, or is still to be made.
+    for (const bool earlierUse : {true, false}) {
+        SCOPED_TRACE(earlierUse ? "key there" : "key missing");
+        ClearMachine();
+        GetWindowsDirectory();
+        messages.Clear();
+        for (TMenuItem* item : {view->MenuSetWallPaperCenter, view->MenuSetWallPaperTiled, view->MenuSetWallPaperStretch})
+            item->SetChecked(false);
+        SmallDisk disk(QFileInfo(RegistryFilePath(HKEY_USERS)).path(), 64);
+        if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+        view->Image1->SetPicture(Picture(4, 4, 1));
+        if (earlierUse) view->MenuSetWallPaperTiled->trigger();
+        ASSERT_TRUE(messages.Shown().empty());
+        const QList<bool> checks = Checks();
+        const QStringList registry = RegistryValues();
+
+        disk.Fill(0);
+        view->MenuSetWallPaperStretch->trigger();
+        EXPECT_EQ(messages.Texts(), QStringList({"设置墙纸发生错误！"}));
+        EXPECT_EQ(Checks(), checks);
+        EXPECT_EQ(RegistryValues(), registry);
+        EXPECT_EQ(DesktopWallpaper(), earlierUse ? view->WallPaperFile() : QString());
+        // win.ini comes first and had room.
+        EXPECT_EQ(GetPrivateProfileString("desktop", "wallpaper", "", WinIni()), view->WallPaperFile());
+    }
 }

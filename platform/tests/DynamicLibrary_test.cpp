@@ -1,6 +1,8 @@
 #include "DynamicLibrary.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <dlfcn.h>
@@ -39,4 +41,42 @@ TEST(DynamicLibrary, RefusesRelativeNamesAndFilesThatAreNoLibraries) {
     EXPECT_FALSE(notALibrary.Error().isEmpty());
     TDynamicLibrary missing(dir.path() + "/missing.dll");
     EXPECT_FALSE(missing.Loaded());
+}
+
+namespace {
+
+// The descriptors of this process open on an in-memory file named name.
+int OpenInMemoryFiles(const QString& name) {
+    int count = 0;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files))
+        if (fd.symLinkTarget().contains("memfd:" + name)) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST(InMemoryLibrary, KeepsItsFileOnlyWhileTheLibraryIsLoaded) {
+    QFile file(PLATFORM_TEST_MODULE);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray module = file.readAll();
+    {
+        TInMemoryLibrary library("test-module", module.constData(), module.constData() + module.size());
+        ASSERT_TRUE(library.Loaded()) << library.Error().toStdString();
+        auto* answer = reinterpret_cast<int (*)()>(library.Symbol("TestModuleAnswer"));
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer(), 42);
+        EXPECT_EQ(library.Symbol("Missing"), nullptr);
+        EXPECT_EQ(OpenInMemoryFiles("test-module"), 1);
+    }
+    EXPECT_EQ(OpenInMemoryFiles("test-module"), 0);
+
+    // Bytes that are no shared object, or none at all: nothing loaded, and no file left open.
+    const QByteArray cases[] = {QByteArray("MZ this is no shared object"), module.left(32), QByteArray()};
+    for (const QByteArray& bytes : cases) {
+        TInMemoryLibrary library("test-module", bytes.constData(), bytes.constData() + bytes.size());
+        EXPECT_FALSE(library.Loaded());
+        EXPECT_FALSE(library.Error().isEmpty());
+        EXPECT_EQ(library.Symbol("TestModuleAnswer"), nullptr);
+        EXPECT_EQ(OpenInMemoryFiles("test-module"), 0);
+    }
 }

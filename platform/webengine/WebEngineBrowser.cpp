@@ -7,8 +7,7 @@
 #include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <cstdio>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <memory>
 
 // Qt's own setter of the context that every later context shares with, which the engine renders through; the
 // engine makes it itself only when it is loaded before the application object exists.
@@ -37,23 +36,19 @@ CreateEngineViewFunction EngineEntry() {
             share->create();
             qt_gl_set_global_share_context(share);
         }
-        // The module is written to an anonymous in-memory file, so the program needs no file beside it.
-        const int fd = memfd_create("lumora-webengine", MFD_CLOEXEC);
-        const char* data = _binary_lumora_webengine_so_start;
-        const char* const end = _binary_lumora_webengine_so_end;
-        while (fd >= 0 && data < end) {
-            const ssize_t written = write(fd, data, size_t(end - data));
-            if (written <= 0) break;
-            data += written;
-        }
-        if (fd < 0 || data != end) {
-            std::fprintf(stderr, "Lumora: cannot prepare the web engine module\n");
+        // The module is loaded from an anonymous in-memory file, so the program needs no file beside it. One
+        // that cannot be loaded takes its file with it; the window then shows addresses without the engine.
+        auto module = std::make_unique<TInMemoryLibrary>("lumora-webengine", _binary_lumora_webengine_so_start,
+                                                         _binary_lumora_webengine_so_end);
+        if (!module->Loaded()) {
+            std::fprintf(stderr, "Lumora: cannot load the web engine: %s\n", qPrintable(module->Error()));
             return nullptr;
         }
-        // Never unloaded: a browser engine cannot leave a running process. The descriptor stays open with it.
-        TDynamicLibrary& module = *new TDynamicLibrary(QStringLiteral("/proc/self/fd/%1").arg(fd));
-        auto* create = reinterpret_cast<CreateEngineViewFunction>(module.Symbol(QLatin1String(kCreateEngineViewSymbol)));
-        if (!create) std::fprintf(stderr, "Lumora: cannot load the web engine: %s\n", qPrintable(module.Error()));
+        // Never unloaded, even without its entry point: the engine's libraries that came with it cannot leave
+        // a running process.
+        TInMemoryLibrary& loaded = *module.release();
+        auto* create = reinterpret_cast<CreateEngineViewFunction>(loaded.Symbol(QLatin1String(kCreateEngineViewSymbol)));
+        if (!create) std::fprintf(stderr, "Lumora: cannot load the web engine: %s\n", qPrintable(loaded.Error()));
         return create;
     }();
     return entry;
