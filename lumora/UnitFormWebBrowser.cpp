@@ -314,13 +314,14 @@ bool TFormWebBrowser::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
 }
 
 void TFormWebBrowser::keyPressEvent(QKeyEvent* event) {
-    // The form does not preview its controls' keys: what the address box or the page leaves unused stops there.
+    // The form does not preview the address box's keys: Alt+Left there stops in the box. The page is where the
+    // window puts the focus and tool buttons never take it, so the Alt+arrow keys that the page leaves unused go
+    // back and forward, as the browser control the window was designed with did by itself.
     const QWidget* focus = focusWidget();
-    const bool inControl = focus && (URLs->isAncestorOf(focus) || focus == URLs || WebBrowser1->isAncestorOf(focus) ||
-                                     focus == WebBrowser1);
+    const bool inAddressBox = focus && (URLs->isAncestorOf(focus) || focus == URLs);
     bool handled = false;
     // A handler that fails has shown its error box, and the key ends there.
-    if (!inControl && !Guarded([&] { handled = FormKeyDown(event->key(), event->modifiers()); })) handled = true;
+    if (!inAddressBox && !Guarded([&] { handled = FormKeyDown(event->key(), event->modifiers()); })) handled = true;
     if (!handled) TForm::keyPressEvent(event);
 }
 

@@ -159,51 +159,56 @@ TEST_F(WebBrowserWindow, ViewMenuHidesAndShowsTheBars) {
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(WebBrowserWindow, AltArrowsReachTheFormOnlyOutsideTheAddressBoxAndThePage) {
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    Open("/a.htm");
-    form->activateWindow();
-    form->URLs->setFocus();
-    QTest::keyClick(form->URLs->lineEdit(), Qt::Key_Left, Qt::AltModifier);
-    EXPECT_EQ(form->VisitPos(), 1);
-    form->WebBrowser1->setFocus();
-    QTest::keyClick(form->WebBrowser1, Qt::Key_Left, Qt::AltModifier);
-    EXPECT_EQ(form->VisitPos(), 1);
-
-    form->URLs->clearFocus();
-    form->setFocus();
-    QTest::keyClick(form.get(), Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);  // not Alt alone
-    EXPECT_EQ(form->VisitPos(), 1);
-    QTest::keyClick(form.get(), Qt::Key_Left, Qt::AltModifier);
-    EXPECT_EQ(form->VisitPos(), 0);
-    QTest::keyClick(form.get(), Qt::Key_Left, Qt::AltModifier);  // Back is disabled at the start
-    EXPECT_EQ(form->VisitPos(), 0);
-    QTest::keyClick(form.get(), Qt::Key_Right, Qt::AltModifier);
-    EXPECT_EQ(form->VisitPos(), 1);
-}
-
-TEST_F(WebBrowserWindow, ToolButtonsTakeNoFocusSoAltArrowsStillNavigate) {
+TEST_F(WebBrowserWindow, AltArrowsGoBackAndForwardFromThePageButStopInTheAddressBox) {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     Open("/a.htm");
     Open("/b.htm");
-    const QList<QWidget*> buttons = {form->BackBtn, form->ForwardBtn, form->StopBtn, form->RefreshBtn};
-    // Neither the address box nor the page has the focus: a click on 后退 goes back and leaves the focus where
-    // it was, so the next Alt+arrow keys still reach the form.
-    form->URLs->clearFocus();
-    form->setFocus();
-    QTest::mouseClick(form->BackBtn, Qt::LeftButton);
-    EXPECT_EQ(form->VisitPos(), 1);
-    ASSERT_EQ(QApplication::focusWidget(), form.get());
+    // Where the browse window puts the focus when it shows a file.
+    form->WebBrowser1->setFocus();
+    const auto inPage = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == form->WebBrowser1 || form->WebBrowser1->isAncestorOf(focus));
+    };
+    ASSERT_TRUE(inPage());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);  // not Alt alone
+    EXPECT_EQ(form->VisitPos(), 2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(form->VisitPos(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(form->VisitPos(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);  // Back is disabled at the start
     EXPECT_EQ(form->VisitPos(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
     EXPECT_EQ(form->VisitPos(), 1);
 
-    // The user's Tab and Shift+Tab never stop on a button either: a focused button would take Alt+Left and
-    // Alt+Right as its own arrow keys.
+    // A click on 后退 leaves the focus in the page, so the keys go on working.
+    QTest::mouseClick(form->BackBtn, Qt::LeftButton);
+    EXPECT_EQ(form->VisitPos(), 0);
+    ASSERT_TRUE(inPage());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(form->VisitPos(), 1);
+
+    // Tab takes the user to the address box, where Alt+Left stops.
+    const auto inAddressBox = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == form->URLs || form->URLs->isAncestorOf(focus));
+    };
+    for (int i = 0; i < 5 && !inAddressBox(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(inAddressBox());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(form->VisitPos(), 1);
+}
+
+TEST_F(WebBrowserWindow, TabAndShiftTabNeverStopOnAToolButton) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Open("/a.htm");
+    form->WebBrowser1->setFocus();
+    // A focused button would take Alt+Left and Alt+Right as its own arrow keys.
+    const QList<QWidget*> buttons = {form->BackBtn, form->ForwardBtn, form->StopBtn, form->RefreshBtn};
     for (int i = 0; i < 10; ++i) {
         QTest::keyClick(QApplication::focusWidget(), i < 5 ? Qt::Key_Tab : Qt::Key_Backtab);
         ASSERT_NE(QApplication::focusWidget(), nullptr);
