@@ -12,6 +12,7 @@
 #include "FileBytes.h"
 #include "FileSystem.h"
 #include "Jpeg.h"
+#include "LibjpegWriter.h"
 #include "UnitFormBrowse.h"
 
 #include <QCoreApplication>
@@ -20,10 +21,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
 
 using namespace platform;
 
@@ -46,35 +45,8 @@ void ResetPeak() {
 
 // A small real JPEG whose frame header then declares width x height.
 QByteArray Declaring(int width, int height, bool progressive) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    if (progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    unsigned char row[16 * 3] = {};
-    for (int y = 0; y < 16; ++y) {
-        JSAMPROW r = row;
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-    std::free(out);
-    const qsizetype sof = bytes.indexOf(QByteArray(progressive ? "\xFF\xC2" : "\xFF\xC0", 2));
-    bytes[sof + 5] = char(height >> 8);
-    bytes[sof + 6] = char(height & 0xFF);
-    bytes[sof + 7] = char(width >> 8);
-    bytes[sof + 8] = char(width & 0xFF);
-    return bytes;
+    const auto black = [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 0; };
+    return WithDeclaredSize(WriteWithLibjpeg(16, 16, 3, JCS_RGB, JCS_YCbCr, false, black, progressive), width, height);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "Jpeg.h"
+#include "LibjpegWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,41 +17,6 @@
 using namespace platform;
 
 namespace {
-
-// A JPEG file written directly with libjpeg, for the colour spaces our own encoder does not write.
-// pixel(x, y, out) fills the components of one pixel.
-QByteArray WriteWithLibjpeg(int width, int height, int components, J_COLOR_SPACE in, J_COLOR_SPACE stored,
-                            bool adobeMarker, const std::function<void(int, int, unsigned char*)>& pixel,
-                            bool progressive = false) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = in;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, stored);
-    cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    if (progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(size_t(width * components));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) pixel(x, y, &row[size_t(x * components)]);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-    std::free(out);
-    return bytes;
-}
 
 // Left half red, right half blue.
 TBitmap TwoColours(int width, int height) {
@@ -274,19 +240,6 @@ TEST(JpegDecode, PictureTooLargeToHoldRaisesWithoutAllocating) {
     EXPECT_EQ(b.Width(), 5);
 }
 
-// The frame header's height and width follow its marker (FF C0 baseline, FF C2 progressive), its length (2)
-// and its precision (1).
-QByteArray WithDeclaredSize(QByteArray file, int width, int height) {
-    qsizetype sof = file.indexOf(QByteArray("\xFF\xC0", 2));
-    if (sof < 0) sof = file.indexOf(QByteArray("\xFF\xC2", 2));
-    EXPECT_GT(sof, 0);
-    file[sof + 5] = char(height >> 8);
-    file[sof + 6] = char(height & 0xFF);
-    file[sof + 7] = char(width >> 8);
-    file[sof + 8] = char(width & 0xFF);
-    return file;
-}
-
 TEST(JpegDecode, DataThatCannotHoldTheDeclaredSizeIsRefusedAndFlatPicturesStillDecode) {
     const auto flat = [](int, int, unsigned char* p) { p[0] = 250; };
     const auto flatColour = [](int, int, unsigned char* p) { p[0] = 250; p[1] = 250; p[2] = 250; };
@@ -301,6 +254,8 @@ TEST(JpegDecode, DataThatCannotHoldTheDeclaredSizeIsRefusedAndFlatPicturesStillD
     const qsizetype firstScanEnd = tableBetween > 0 && tableBetween < secondScan ? tableBetween : secondScan;
     ASSERT_GT(firstScanEnd, firstScan);
     const QByteArray acFirst = greyProgressive.left(firstScan) + greyProgressive.mid(firstScanEnd);
+    for (const QByteArray* file : {&small, &progressive, &grey})
+        EXPECT_NE(WithDeclaredSize(*file, 300, 300), *file) << "no frame header to patch";
     const struct {
         const char* name;
         QByteArray data;
