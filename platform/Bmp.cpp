@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace platform {
 
@@ -45,6 +46,61 @@ QImage::Format ReaderFormat(const QByteArray& bytes, const BmpInfo& info) {
     const bool transparent = alpha != 0 && (info.compression == kBiBitfields ||
                                             (info.compression == kBiRgb && info.bitCount == 32 && alpha == 0xFF000000u));
     return transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+// A file's bytes for Qt's reader, read from the file only as far as the reader asks: a run-length picture
+// is read to the end of its stream and no further, however long the stream or the file is.
+class TFileBytesDevice : public QIODevice {
+public:
+    explicit TFileBytesDevice(TFileBytesReader& reader) : reader_(reader) {
+        // Unbuffered, so that pos() is the place readData serves from.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return std::max<qint64>(reader_.Size(), read_); }
+    // The read error the file gave, kept here since no exception may pass through Qt's reader.
+    const std::optional<EReadError>& Failure() const { return failure_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 at = pos();
+        if (failure_) return -1;
+        try {
+            // Read on in doubling steps: a long stream then costs a few larger reads, not one per request.
+            const qint64 wanted = at + maxSize > read_ ? std::max({at + maxSize, 2 * read_, qint64(64 * 1024)}) : 0;
+            const QByteArray& bytes = reader_.Head(wanted);
+            read_ = bytes.size();
+            const qint64 n = std::clamp<qint64>(read_ - at, 0, maxSize);
+            std::memcpy(data, bytes.constData() + at, size_t(n));
+            return n;
+        } catch (const EReadError& e) {
+            failure_ = e;
+            return -1;
+        }
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    TFileBytesReader& reader_;
+    qint64 read_ = 0;
+    std::optional<EReadError> failure_;
+};
+
+// The picture that device holds, whose headers are in head.
+QImage DecodeBmp(QIODevice& device, const QByteArray& head, const BmpInfo& info) {
+    QImage image(info.width, info.height, ReaderFormat(head, info));
+    if (image.isNull()) throw EOutOfResources(QStringLiteral("Not enough storage is available to process this command"));
+    image.fill(0);
+    QImageReader reader(&device, "bmp");
+    if (!reader.read(&image) || image.isNull()) throw InvalidBitmap();
+    return image;
+}
+
+// Replaces the bitmap's picture only once the new one is whole, so a failure leaves it as it was.
+void TakePicture(TBitmap& bitmap, const QImage& image, const BmpInfo& info) {
+    TBitmap next;
+    next.AssignImage(image, BmpPixelFormat(info));
+    bitmap.Swap(next);
 }
 
 void PutU16(char*& p, quint16 v) {
@@ -112,9 +168,9 @@ BmpInfo ProbeBmp(const QByteArray& bytes, qint64 fileSize, qint64* needed) {
         *needed = pixelsStart + rowBytes * info.height;
         if (*needed > fileSize) throw InvalidBitmap();
     } else {
-        // Run-length data at its longest: every pixel a run of its own (2 bytes), an end of line after every
-        // row and the end of the picture. What a file holds beyond that is not part of its picture.
-        *needed = std::min(fileSize, pixelsStart + 2 * (qint64(info.width) + 1) * info.height + 2);
+        // A run-length stream ends where its own codes say: steps (even steps of nothing) make a valid stream
+        // as long as its writer liked, so no length follows from the header.
+        *needed = fileSize;
     }
     return info;
 }
@@ -179,25 +235,27 @@ QByteArray EncodeBmp24(const TBitmap& bitmap) {
 void TBitmap::LoadFromFile(const QString& fileName) {
     TFileBytesReader reader(fileName, 2 * kMaxBitmapBytes);
     // The headers are judged against the file's size before any pixel is read, and only the bytes the
-    // picture uses are read; the whole is judged again once it is in, should the file have changed meanwhile.
+    // picture uses are read.
     qint64 needed = 0;
-    ProbeBmp(reader.Head(kBmpHeadersBytes), reader.Size(), &needed);
+    const QByteArray head = reader.Head(kBmpHeadersBytes);
+    const BmpInfo info = ProbeBmp(head, reader.Size(), &needed);
+    if (info.compression == kBiRle8 || info.compression == kBiRle4) {
+        TFileBytesDevice device(reader);
+        const QImage image = DecodeBmp(device, head, info);
+        if (device.Failure()) throw *device.Failure();
+        TakePicture(*this, image, info);
+        return;
+    }
+    // Rows are judged again once they are in, should the file have shrunk meanwhile.
     LoadFromBytes(reader.Head(needed).left(qsizetype(needed)));
 }
 
 void TBitmap::LoadFromBytes(const QByteArray& bytes) {
     const BmpInfo info = ProbeBmp(bytes);
-    QImage image(info.width, info.height, ReaderFormat(bytes, info));
-    if (image.isNull()) throw EOutOfResources(QStringLiteral("Not enough storage is available to process this command"));
-    image.fill(0);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    if (!reader.read(&image) || image.isNull()) throw InvalidBitmap();
-    TBitmap next;
-    next.AssignImage(image, BmpPixelFormat(info));
-    Swap(next);
+    TakePicture(*this, DecodeBmp(buffer, bytes, info), info);
 }
 
 QByteArray TBitmap::SaveToBytes() const { return EncodeBmp24(*this); }

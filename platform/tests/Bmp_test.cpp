@@ -170,6 +170,95 @@ TEST(BmpRead, PixelsThatAnRleFileSkipsArePaletteColourZero) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(At(b, x, y), (y == 3 && x < 2) ? clWhite : clRed) << x << "," << y;
 }
 
+namespace {
+
+// Run-length streams that move with steps ("00 02 dx dy"), which may make a stream longer than any bound its
+// header implies. Palette indices come from (x + y) % 3 + 1, so the pixels a step skips (index 0) stand out.
+enum class Recipe {
+    RunThenStep,        // "01 v" then a step of one pixel, all along each row
+    AbsoluteThenStep,   // an absolute run of three pixels, then a step of one pixel
+    EmptyStepsFirst,    // RunThenStep, each row led by 100 steps that move nothing
+};
+
+int IndexAt(int x, int y) { return (x + y) % 3 + 1; }
+
+// The stream, bottom row first as the file holds it; y in IndexAt counts rows from the top.
+QByteArray SteppingStream(Recipe recipe, int bits, int width, int height) {
+    QByteArray s;
+    const auto put = [&s](std::initializer_list<int> values) {
+        for (int v : values) s.append(char(v));
+    };
+    for (int row = 0; row < height; ++row) {
+        const int y = height - 1 - row;
+        if (recipe == Recipe::EmptyStepsFirst)
+            for (int i = 0; i < 100; ++i) put({0, 2, 0, 0});
+        if (recipe == Recipe::AbsoluteThenStep) {
+            for (int x = 0; x + 3 < width + 1; x += 4) {
+                const int a = IndexAt(x, y), b = IndexAt(x + 1, y), c = IndexAt(x + 2, y);
+                if (bits == 8) put({0, 3, a, b, c, 0});  // padded to a whole word
+                else put({0, 3, a << 4 | b, c << 4});
+                put({0, 2, 1, 0});
+            }
+        } else {
+            for (int x = 0; x < width; x += 2) {
+                put({1, bits == 8 ? IndexAt(x, y) : IndexAt(x, y) << 4});
+                put({0, 2, 1, 0});
+            }
+        }
+        put({0, 0});
+    }
+    put({0, 1});
+    return s;
+}
+
+// What the stream means, pixel by pixel: the palette colour each pixel should show.
+TColor ExpectedAt(Recipe recipe, int x, int y) {
+    static const TColor palette[] = {clRed, clLime, clBlue, clWhite};
+    const bool skipped = recipe == Recipe::AbsoluteThenStep ? x % 4 == 3 : x % 2 == 1;
+    return palette[skipped ? 0 : IndexAt(x, y)];
+}
+
+}  // namespace
+
+// Steps cost four bytes and can move as little as nothing, so a valid stream has no length its header could
+// bound: read from its file, such a picture shows every pixel as the whole file read into memory shows it.
+TEST(BmpRead, RunLengthPicturesWithStepsReadFromTheirFileAsAWhole) {
+    const struct {
+        const char* name;
+        Recipe recipe;
+        int bits, width, height;
+    } cases[] = {
+        {"RLE8 640 x 480, a run of one then a step", Recipe::RunThenStep, 8, 640, 480},
+        {"RLE4 640 x 480, a run of one then a step", Recipe::RunThenStep, 4, 640, 480},
+        {"RLE8 100 x 3, three absolute pixels then a step", Recipe::AbsoluteThenStep, 8, 100, 3},
+        {"RLE4 100 x 3, three absolute pixels then a step", Recipe::AbsoluteThenStep, 4, 100, 3},
+        {"RLE8 640 x 480, three absolute pixels then a step", Recipe::AbsoluteThenStep, 8, 640, 480},
+        {"RLE8 64 x 64, rows led by empty steps", Recipe::EmptyStepsFirst, 8, 64, 64},
+        {"RLE4 64 x 64, rows led by empty steps", Recipe::EmptyStepsFirst, 4, 64, 64},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray palette = c.bits == 8 ? kPalette : kPalette + QByteArray(12 * 4, '\0');
+        const QByteArray file =
+            MakeBmp(40, c.width, c.height, c.bits, c.bits == 8 ? 1 : 2, palette, SteppingStream(c.recipe, c.bits, c.width, c.height));
+        const QString path = dir.filePath("stepping.bmp");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(file), file.size());
+        out.close();
+
+        TBitmap fromFile, whole;
+        ASSERT_NO_THROW(fromFile.LoadFromFile(path));
+        ASSERT_NO_THROW(whole.LoadFromBytes(file));
+        EXPECT_EQ(fromFile.Image(), whole.Image());
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) wrong += At(fromFile, x, y) != ExpectedAt(c.recipe, x, y);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(BmpRead, DamagedFilesRaiseAndLeaveTheBitmapUnchanged) {
     const QByteArray good = MakeBmp(40, 2, 2, 24, 0, {}, QByteArray(16, '\x40'));
     QByteArray wrongPlanes = good;
