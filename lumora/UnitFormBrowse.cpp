@@ -383,14 +383,12 @@ void TFormBrowse::BuildThumbnails() {
             const QString path = ImageFileList->CurrentPath();
             kept.append(path);
             try {
-                if (IsJpegFile(path))
-                    LoadJpegAsBitmap(path, *FThumbJpeg, *FDecodedBitmap);
-                else
-                    FDecodedBitmap->LoadFromFile(path);
-                PaintThumbTile(*FThumbTile, *FDecodedBitmap);
-                const int index = ImageList1->Add(*FThumbTile);
-                ListView1->AddItem(ImageFileList->CurrentName() + (IsJpegFile(path) ? QStringLiteral("<X>") : QString()),
-                                   index);
+                LoadPictureFile(path, *FThumbJpeg, *FDecodedBitmap, [&](const TBitmap& picture) {
+                    PaintThumbTile(*FThumbTile, picture);
+                    const int index = ImageList1->Add(*FThumbTile);
+                    ListView1->AddItem(
+                        ImageFileList->CurrentName() + (IsJpegFile(path) ? QStringLiteral("<X>") : QString()), index);
+                });
             } catch (...) {
                 MessageDlg(QStringLiteral("读取文件：") + path + QStringLiteral("时发生错误！") + QLatin1Char('\r') +
                                QStringLiteral("该文件不是标准格式的文件，或者该文件已经被损坏！"),
@@ -398,7 +396,6 @@ void TFormBrowse::BuildThumbnails() {
                 kept.removeLast();
                 dropped = true;
             }
-            ReleaseAfterLargePicture(*FThumbJpeg, *FDecodedBitmap);
             ProgressBar->SetPosition(i);
             Application().ProcessMessages();
         }
@@ -527,27 +524,13 @@ void TFormBrowse::ListView1SelectItem() {
     ShowPreview(ImageFileList->CurrentPath());
 }
 
-namespace {
-// Loads a folder picture into image: a JPEG decoded through jpeg into decoded, anything else as a bitmap.
-void LoadFolderPicture(const QString& path, TJPEGImage& jpeg, TBitmap& decoded, TImage& image) {
-    if (IsJpegFile(path)) {
-        LoadJpegAsBitmap(path, jpeg, decoded);
-        image.SetPicture(decoded);
-        ReleaseAfterLargePicture(jpeg, decoded);
-    } else {
-        TBitmap picture;
-        picture.LoadFromFile(path);
-        image.SetPicture(picture);
-    }
-}
-}  // namespace
-
 void TFormBrowse::ShowPreview(const QString& Name) {
     Image1->hide();
     if (SSPMode)
         SSPReadLargeImage(SSPImageFileList().FileName(), Name, *Image1);
     else
-        LoadFolderPicture(Name, *FThumbJpeg, *FPreviewBitmap, *Image1);
+        LoadPictureFile(Name, *FThumbJpeg, *FPreviewBitmap,
+                        [&](const TBitmap& picture) { Image1->SetPicture(picture); });
     const int pw = Image1->Picture().Width();
     const int ph = Image1->Picture().Height();
     const int panW = Panel1->width();
@@ -576,7 +559,8 @@ void TFormBrowse::ListView1DblClick() {
     if (SSPMode)
         SSPReadLargeImage(SSPImageFileList().FileName(), selected.first()->text(), *FormView->Image1);
     else
-        LoadFolderPicture(ImageFileList->CurrentPath(), *FThumbJpeg, *FDecodedBitmap, *FormView->Image1);
+        LoadPictureFile(ImageFileList->CurrentPath(), *FThumbJpeg, *FDecodedBitmap,
+                        [&](const TBitmap& picture) { FormView->Image1->SetPicture(picture); });
     FormView->resize(Screen().Width(), Screen().Height());
     // A hidden window lays out its controls only when shown; the picture is centred in the new size now.
     FormView->Layout().Realign();

@@ -432,15 +432,8 @@ void TFormView::ToolButtonReturnBrowModeClick() { Image1DblClick(); }
 
 void TFormView::LoadFolderPicture(const QString& path, bool forward) {
     try {
-        if (IsJpegFile(path)) {
-            LoadJpegAsBitmap(path, *FJpegImage, *FDecodeBitmap);
-            Image1->SetPicture(*FDecodeBitmap);
-            ReleaseAfterLargePicture(*FJpegImage, *FDecodeBitmap);
-        } else {
-            TBitmap picture;
-            picture.LoadFromFile(path);
-            Image1->SetPicture(picture);
-        }
+        LoadPictureFile(path, *FJpegImage, *FDecodeBitmap,
+                        [&](const TBitmap& picture) { Image1->SetPicture(picture); });
     } catch (...) {
         MessageDlg(ReadErrorText(path), TMsgDlgType::mtError, mbYes);
         // The unreadable picture is stepped over, so that the next step goes beyond it; the old picture stays.

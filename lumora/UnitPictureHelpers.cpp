@@ -35,6 +35,26 @@ void ReleaseAfterLargePicture(TJPEGImage& jpeg, TBitmap& bitmap) {
     if (large || jpeg.Data().size() > kMaxReusedBitmapBytes) jpeg = TJPEGImage();
 }
 
+void LoadPictureFile(const QString& fileName, TJPEGImage& jpeg, TBitmap& decoded,
+                     const std::function<void(const TBitmap&)>& use) {
+    // The release runs on the way out by an error too, so that a damaged large file's bytes do not stay.
+    struct ReleaseOnExit {
+        TJPEGImage& jpeg;
+        TBitmap& decoded;
+        ~ReleaseOnExit() { ReleaseAfterLargePicture(jpeg, decoded); }
+    };
+    const ReleaseOnExit release{jpeg, decoded};
+    if (IsJpegFile(fileName)) {
+        LoadJpegAsBitmap(fileName, jpeg, decoded);
+        use(decoded);
+    } else {
+        // The bitmap reader makes a new picture whatever it reads into, so decoded is left to the decoder.
+        TBitmap picture;
+        picture.LoadFromFile(fileName);
+        use(picture);
+    }
+}
+
 std::optional<ThumbGeometry> ThumbTileGeometry(int W, int H) {
     if (W <= 0 || H <= 0) return std::nullopt;
     ThumbGeometry g;

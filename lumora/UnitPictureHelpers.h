@@ -6,6 +6,7 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Paints the one-pixel frame of the (W + 1) x (H + 1) rectangle from (X, Y) to (X + W, Y + H): style 1 raised
@@ -24,6 +25,14 @@ void LoadJpegAsBitmap(const QString& fileName, platform::TJPEGImage& jpeg, platf
 // picture larger than an ordinary photo (kMaxReusedBitmapBytes); a control showing the picture keeps its own
 // reference to the pixels.
 void ReleaseAfterLargePicture(platform::TJPEGImage& jpeg, platform::TBitmap& bitmap);
+
+// Reads a picture file for a window that keeps a decoder and a decode bitmap for the next picture: a JPEG (by
+// its name) is decoded through jpeg into decoded, any other file is read as a bitmap of its own, and use is
+// given the picture. Afterwards, also when the read or use raised, jpeg and decoded give back the memory of a
+// large picture (ReleaseAfterLargePicture). Raises the picture classes' errors; after a failed read use is not
+// called and decoded is as it was.
+void LoadPictureFile(const QString& fileName, platform::TJPEGImage& jpeg, platform::TBitmap& decoded,
+                     const std::function<void(const platform::TBitmap&)>& use);
 
 // Where a W x H picture goes on an 80 x 80 thumbnail tile: the long side gets 63 pixels, the short side
 // s = short * 64 / long, centred by d = (64 - s) / 2 inside the 64-pixel box at (7, 7).

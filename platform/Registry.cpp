@@ -65,12 +65,36 @@ QString CleanKey(const QString& key) { return key.split(QLatin1Char('\\'), Qt::S
 
 bool SameName(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
+// The key of path, compared ignoring case; keys.end() when there is none.
+std::vector<RegistryKeyData>::iterator FindKey(std::vector<RegistryKeyData>& keys, const QString& path) {
+    return std::find_if(keys.begin(), keys.end(), [&](const RegistryKeyData& k) { return SameName(k.path, path); });
+}
+
+// The index of the value called name in key, compared ignoring case; -1 when there is none.
+qsizetype ValueIndex(const RegistryKeyData& key, const QString& name) {
+    for (qsizetype n = 0; n < key.names.size(); ++n)
+        if (SameName(key.names[n], name)) return n;
+    return -1;
+}
+
 // Keeps the stored bytes of value n when they are not text, so that saving the store writes them back as
 // they were instead of their lossy decoding.
 void SetRaw(RegistryKeyData& key, qsizetype n, const QByteArray& raw) {
     if (raw.isEmpty() && n >= key.rawValues.size()) return;
     if (n >= key.rawValues.size()) key.rawValues.resize(n + 1);
     key.rawValues[n] = raw;
+}
+
+// Sets the value called name, under the spelling it already has, or adds it; raw as for SetRaw.
+void PutValue(RegistryKeyData& key, const QString& name, const QString& value, const QByteArray& raw) {
+    qsizetype at = ValueIndex(key, name);
+    if (at >= 0) key.values[at] = value;
+    else {
+        key.names << name;
+        key.values << value;
+        at = key.values.size() - 1;
+    }
+    SetRaw(key, at, raw);
 }
 
 bool IsBelow(const QString& path, const QString& key) {
@@ -120,9 +144,8 @@ struct Store {
         }
     }
     RegistryKeyData* Find(const QString& path) {
-        for (RegistryKeyData& k : keys)
-            if (SameName(k.path, path)) return &k;
-        return nullptr;
+        const auto k = FindKey(keys, path);
+        return k == keys.end() ? nullptr : &*k;
     }
     bool Exists(const QString& path) { return path.isEmpty() || Find(path); }
     // Makes path and every key above it; true when something was added.
@@ -166,7 +189,7 @@ std::vector<RegistryKeyData> ParseRegistryText(const QByteArray& text) {
             ++i;
             const QString path = CleanKey(Unescape(line, i, ']'));
             if (path.isEmpty()) continue;
-            auto same = std::find_if(keys.begin(), keys.end(), [&](const RegistryKeyData& k) { return SameName(k.path, path); });
+            const auto same = FindKey(keys, path);
             if (same == keys.end()) keys.push_back({path, {}, {}});
             else std::rotate(same, same + 1, keys.end());  // a repeated key continues where it appears last
             continue;
@@ -177,19 +200,7 @@ std::vector<RegistryKeyData> ParseRegistryText(const QByteArray& text) {
         ++i;
         const QByteArray bytes = UnescapeBytes(line, i, '\n');
         const QString value = QString::fromUtf8(bytes);
-        const QByteArray raw = IsText(bytes) ? QByteArray() : bytes;
-        RegistryKeyData& key = keys.back();
-        const qsizetype at = [&] {
-            for (qsizetype n = 0; n < key.names.size(); ++n)
-                if (SameName(key.names[n], name)) return n;
-            return qsizetype(-1);
-        }();
-        if (at >= 0) key.values[at] = value;
-        else {
-            key.names << name;
-            key.values << value;
-        }
-        SetRaw(key, at >= 0 ? at : key.values.size() - 1, raw);
+        PutValue(keys.back(), name, value, IsText(bytes) ? QByteArray() : bytes);
     }
     return keys;
 }
@@ -250,30 +261,25 @@ QString TRegistry::ReadString(const QString& name) const {
     if (!open_) return {};
     Store store(root_);
     const RegistryKeyData* key = store.Find(current_);
-    if (!key) return {};
-    for (qsizetype n = 0; n < key->names.size(); ++n)
-        if (SameName(key->names[n], name)) return key->values[n];
-    return {};
+    const qsizetype n = key ? ValueIndex(*key, name) : -1;
+    return n >= 0 ? key->values[n] : QString();
 }
 
 std::optional<QString> TRegistry::ReadText(const QString& name) const {
     if (!open_) return QString();
     Store store(root_);
     const RegistryKeyData* key = store.Find(current_);
-    if (!key) return QString();
-    for (qsizetype n = 0; n < key->names.size(); ++n)
-        if (SameName(key->names[n], name)) {
-            if (!key->rawValues.value(n).isEmpty()) return std::nullopt;
-            return key->values[n];
-        }
-    return QString();
+    const qsizetype n = key ? ValueIndex(*key, name) : -1;
+    if (n < 0) return QString();
+    if (!key->rawValues.value(n).isEmpty()) return std::nullopt;
+    return key->values[n];
 }
 
 bool TRegistry::ValueExists(const QString& name) const {
     if (!open_) return false;
     Store store(root_);
     const RegistryKeyData* key = store.Find(current_);
-    return key && std::any_of(key->names.begin(), key->names.end(), [&](const QString& n) { return SameName(n, name); });
+    return key && ValueIndex(*key, name) >= 0;
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value) {
@@ -282,16 +288,7 @@ void TRegistry::WriteString(const QString& name, const QString& value) {
     Store store(root_);
     if (!store.ok) throw fail();
     store.Create(current_);
-    RegistryKeyData* key = store.Find(current_);
-    qsizetype at = -1;
-    for (qsizetype n = 0; n < key->names.size(); ++n)
-        if (SameName(key->names[n], name)) at = n;
-    if (at >= 0) key->values[at] = value;
-    else {
-        key->names << name;
-        key->values << value;
-    }
-    SetRaw(*key, at >= 0 ? at : key->values.size() - 1, QByteArray());
+    PutValue(*store.Find(current_), name, value, QByteArray());
     if (!store.Save()) throw fail();
 }
 

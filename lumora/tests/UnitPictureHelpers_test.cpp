@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace platform;
 
@@ -186,4 +187,84 @@ TEST(LoadJpegAsBitmap, BmpNamedJpgFailsInTheDecoderAndLeavesTheBitmapUnchanged) 
     EXPECT_EQ(bitmap.Image(), before);
     EXPECT_THROW(LoadJpegAsBitmap(dir.filePath("missing.jpg"), jpeg, bitmap), EFOpenError);
     EXPECT_EQ(bitmap.Image(), before);
+}
+
+namespace {
+void WriteJpeg(const TBitmap& picture, const QString& path) {
+    TJPEGImage writer;
+    writer.Assign(picture);
+    writer.Compress();
+    platform::WriteFileBytes(path, writer.Data());
+}
+}  // namespace
+
+// A picture that cannot be read reaches no window: the window's use is not called, the error is the picture
+// classes' own, and the kept decode bitmap is as it was.
+TEST(LoadPictureFile, AFailedReadRaisesBeforeUseAndLeavesTheDecodeBitmap) {
+    QTemporaryDir dir;
+    TJPEGImage cut;
+    cut.Assign(Filled(64, 64, clLime));
+    cut.Compress();
+    platform::WriteFileBytes(dir.filePath("cut.jpg"), cut.Data().left(cut.Data().size() / 2));
+    platform::WriteFileBytes(dir.filePath("fake.jpg"), Filled(4, 4, clRed).SaveToBytes());
+    platform::WriteFileBytes(dir.filePath("junk.bmp"), QByteArrayLiteral("not a picture at all"));
+    WriteJpeg(Filled(8, 8, clRed), dir.filePath("photo.bmp"));
+    const struct {
+        const char* name;
+        bool missing;
+    } cases[] = {{"cut.jpg", false}, {"fake.jpg", false}, {"junk.bmp", false}, {"photo.bmp", false},
+                 {"missing.jpg", true}, {"missing.bmp", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJPEGImage jpeg;
+        TBitmap decoded = Filled(7, 3, clBlue);
+        const QImage before = decoded.Image().copy();
+        int used = 0;
+        const auto load = [&] { LoadPictureFile(dir.filePath(c.name), jpeg, decoded, [&](const TBitmap&) { ++used; }); };
+        if (c.missing)
+            EXPECT_THROW(load(), EFOpenError);
+        else
+            EXPECT_THROW(load(), EInvalidGraphic);
+        EXPECT_EQ(used, 0);
+        EXPECT_EQ(decoded.Image(), before);
+    }
+}
+
+// The window's use sees the whole picture; only afterwards, and also when use raises, do the decoder and the
+// decode bitmap give back a picture larger than a photo. An ordinary JPEG stays in them for the next picture,
+// and a BMP never goes through them.
+TEST(LoadPictureFile, UseSeesThePictureBeforeALargeOneIsGivenBack) {
+    QTemporaryDir dir;
+    WriteJpeg(Filled(30, 20, clRed), dir.filePath("photo.jpg"));
+    WriteJpeg(Filled(6001, 4000, clWhite), dir.filePath("large.jpg"));
+    Filled(12, 5, clRed).SaveToFile(dir.filePath("plain.bmp"));
+    const struct {
+        const char* name;
+        bool useRaises;
+        int width;         // what use is given
+        int decodedAfter;  // the decode bitmap's width afterwards, 0 for none
+        bool jpegKept;
+    } cases[] = {
+        {"photo.jpg", false, 30, 30, true},  {"large.jpg", false, 6001, 0, false},
+        {"large.jpg", true, 6001, 0, false}, {"plain.bmp", false, 12, 7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.useRaises ? ", use raises" : ""));
+        TJPEGImage jpeg;
+        TBitmap decoded = Filled(7, 3, clBlue);
+        int seen = -1;
+        const auto load = [&] {
+            LoadPictureFile(dir.filePath(c.name), jpeg, decoded, [&](const TBitmap& picture) {
+                seen = picture.Width();
+                if (c.useRaises) throw std::runtime_error("use failed");
+            });
+        };
+        if (c.useRaises)
+            EXPECT_THROW(load(), std::runtime_error);
+        else
+            EXPECT_NO_THROW(load());
+        EXPECT_EQ(seen, c.width);
+        EXPECT_EQ(decoded.Empty() ? 0 : decoded.Width(), c.decodedAfter);
+        EXPECT_EQ(!jpeg.Empty(), c.jpegKept);
+    }
 }

@@ -35,6 +35,7 @@ TEST_F(RegistryStore, NamesCompareIgnoringCaseAndKeepTheirFirstSpelling) {
     TRegistry other(HKEY_LOCAL_MACHINE);  // a second object reads the same store
     ASSERT_TRUE(other.OpenKey("software\\LUMORA", false));
     EXPECT_EQ(other.ReadString("INSTALL"), "/opt/x/Lumora/");
+    EXPECT_EQ(other.ReadText("INSTALL"), std::optional<QString>("/opt/x/Lumora/"));
     EXPECT_TRUE(other.ValueExists("install"));
     EXPECT_EQ(other.ReadString("missing"), "");
     other.WriteString("install", "/new/");
