@@ -41,11 +41,11 @@ session_running() {
 }
 
 end_session() {
-    local code=$? log tries
+    local code=$? log
     trap - EXIT INT TERM HUP
     if [ -n "$session" ]; then
         kill -TERM -- "-$session" 2>/dev/null || true
-        for tries in {1..50}; do
+        for _ in {1..50}; do
             session_running || break
             sleep 0.1
         done
@@ -72,8 +72,7 @@ trap 'exit 129' HUP
 
 # Waits up to ten seconds for the command to succeed.
 wait_for() {
-    local tries
-    for tries in {1..100}; do
+    for _ in {1..100}; do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.1
     done
@@ -92,7 +91,8 @@ start_session() {
     # accessibility launcher publishes its bus there. The server picks a free display and writes its number.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     wait_for grep -q . "$work/display" || { echo "Xvfb did not start" >&2; return 3; }
-    export DISPLAY=":$(cat "$work/display")"
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
 
     dbus-daemon --session --nofork --nopidfile --address="unix:dir=$work" --print-address=3 \
         3>"$work/session-bus" >"$work/session-bus.log" 2>&1 &
