@@ -15,17 +15,27 @@ Missing Debian packages are installed first (with sudo when not root).
 TEXT
 }
 
+# Names what is wrong with the arguments, then shows the usage; with no message, only the usage.
+refuse() {
+    [ $# -eq 0 ] || echo "build.sh: $1" >&2
+    usage >&2
+    exit 2
+}
+
 command="${1:-}"
 seconds=60
 case "$command" in
-    run | test) [ $# -eq 1 ] || { usage >&2; exit 2; } ;;
+    "") refuse ;;
+    run | test) [ $# -eq 1 ] || refuse "unexpected argument \"$2\" after $command" ;;
     fuzz)
-        [ $# -le 2 ] || { usage >&2; exit 2; }
-        seconds="${2:-60}"
-        case "$seconds" in "" | *[!0-9]* | 0) usage >&2; exit 2 ;; esac
+        [ $# -le 2 ] || refuse "unexpected argument \"$3\" after fuzz $2"
+        seconds="${2-60}"
+        # Digits, not all of them 0: libFuzzer would take 0 seconds as no limit at all.
+        [[ "$seconds" =~ ^[0-9]*[1-9][0-9]*$ ]] ||
+            refuse "fuzz seconds must be a whole number above 0, not \"$seconds\""
         ;;
     -h | --help) usage; exit 0 ;;
-    *) usage >&2; exit 2 ;;
+    *) refuse "unknown command \"$command\"" ;;
 esac
 
 # Installs the named Debian packages that are not installed yet.

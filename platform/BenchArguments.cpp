@@ -17,8 +17,11 @@ void PrintUsage(std::FILE* to, const char* program, std::initializer_list<TBench
     std::fprintf(to, "%s\n", line.c_str());
     for (const TBenchArgument& a : arguments)
         std::fprintf(to, "  %-12s %s (default %d; %d to %d)\n", a.name, a.meaning, *a.value, a.least, a.most);
-    std::fprintf(to, "Arguments are plain numbers in this order; leave out trailing ones to keep their defaults.\n%s",
-                 about);
+    if (arguments.size() == 0)
+        std::fprintf(to, "It takes no arguments.\n%s", about);
+    else
+        std::fprintf(to, "Arguments are plain numbers in this order; leave out trailing ones to keep their defaults.\n%s",
+                     about);
 }
 
 }  // namespace
@@ -32,7 +35,10 @@ int ReadBenchArguments(int argc, char** argv, const char* program, std::initiali
         }
     }
     if (argc - 1 > int(arguments.size())) {
-        std::fprintf(error, "%s: too many arguments\n", program);
+        const std::string limit =
+            arguments.size() == 0 ? "none" : "at most " + std::to_string(arguments.size());
+        std::fprintf(error, "%s: unexpected argument \"%s\" (it takes %s)\n", program, argv[arguments.size() + 1],
+                     limit.c_str());
         PrintUsage(error, program, arguments, about);
         return 2;
     }

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 
@@ -49,12 +50,22 @@ QByteArray Declaring(int width, int height, bool progressive) {
     return WithDeclaredSize(WriteWithLibjpeg(16, 16, 3, JCS_RGB, JCS_YCbCr, false, black, progressive), width, height);
 }
 
+// The legend, in the usage text and above the table of a run.
+constexpr char kColumns[] =
+    "Columns: time (s) = opening the folder in the browse window, its thumbnails included; peak (MB) = the\n"
+    "highest resident memory while it opens, after (MB) = the resident memory once it is open, both against\n"
+    "the resident memory before; boxes = the error boxes (\"读取文件：…时发生错误！\") it showed, one for each\n"
+    "picture refused. Each lying file should take well under 0.2 s and 300 MB at its peak and show one box;\n"
+    "the real pictures show none, and after them memory should come back to within 100 MB.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int refused = ReadBenchArguments(argc, argv, "picture_memory_bench", {},
-        "Opens folders of pictures that lie about their size, and one large real picture, in the browse\n"
-        "window (offscreen); prints time, peak and remaining resident memory against the memory before.\n");
+    const std::string about =
+        std::string("Opens folders of pictures that lie about their size, and one large real picture, in the browse\n"
+                    "window (offscreen); prints time, peak and remaining resident memory against the memory before.\n") +
+        kColumns;
+    const int refused = ReadBenchArguments(argc, argv, "picture_memory_bench", {}, about.c_str());
     if (refused >= 0) return refused;
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -101,7 +112,7 @@ int main(int argc, char** argv) {
     FormBrowse = &form;
     form.show();
     QCoreApplication::processEvents();
-    std::printf("%-34s %10s %12s %12s %6s\n", "folder", "time (s)", "peak (MB)", "after (MB)", "boxes");
+    std::printf("%s%-34s %10s %12s %12s %6s\n", kColumns, "folder", "time (s)", "peak (MB)", "after (MB)", "boxes");
     for (const Case& c : cases) {
         const size_t boxes = messages.Shown().size();
         const qint64 before = StatusBytes("VmRSS:");

@@ -18,17 +18,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <glib.h>
 #include <memory>
+#include <sys/mman.h>
 
 namespace {
 
 struct Harness {
     std::unique_ptr<QApplication> app;
-    QTemporaryDir dir;
+    // The path of the album file: an anonymous memory file reached through /proc, never a file in a folder,
+    // since libFuzzer ends the process without destroying this harness (and a crash without running anything),
+    // which would leave such a file behind.
     QString album;
     std::unique_ptr<platform::TImageList> images;
     std::unique_ptr<platform::TListView> view;
@@ -86,7 +90,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static char* qtArgv[] = {name, nullptr};
     harness = new Harness;  // lives as long as the process
     harness->app = std::make_unique<QApplication>(qtArgc, qtArgv);
-    harness->album = harness->dir.filePath(QStringLiteral("input.ssp"));
+    // Its descriptor stays open for the life of the process, as the harness does; the kernel closes it.
+    const int album = memfd_create("album_fuzz-input.ssp", MFD_CLOEXEC);
+    if (album < 0) {
+        std::perror("album_fuzz: memfd_create");
+        std::exit(1);
+    }
+    harness->album = QStringLiteral("/proc/self/fd/%1").arg(album);
     harness->images = std::make_unique<platform::TImageList>(80, 80);
     harness->view = std::make_unique<platform::TListView>();
     harness->view->SetLargeImages(harness->images.get());

@@ -1,10 +1,10 @@
-# Run by hand with the acceptance harness, from the project folder after a build:
-#   ../shared/acceptance/run-under-session.sh lumora/tests/acceptance/web_alt_arrows.py
+# Run by hand on a private desktop, from the project folder after a build:
+#   lumora/tests/acceptance/run-session.sh lumora/tests/acceptance/web_alt_arrows.py
 # The real web engine decides which keys a page leaves unused, which the window's tests (over a recording
 # control) cannot show: Alt+Left and Alt+Right from the page go back and forward, the address box keeps them,
 # and Tab never stops on a tool button.
 import os, shutil, sys, tempfile, time
-import harness as h
+import atspi as h
 
 BIN = os.path.abspath('build/bin')
 work = tempfile.mkdtemp(prefix='web-alt-arrows.')
