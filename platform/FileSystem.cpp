@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,6 +137,31 @@ bool OpenFolderWithoutLinks(const QString& path, OpenedFolder* folder) {
     }
     *folder = std::move(opened);
     return true;
+}
+
+QString RealPathOf(const TFileDescriptor& file) {
+    char buffer[PATH_MAX + 1];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(file.Get());
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
+    if (n < 0) return {};
+    if (size_t(n) == sizeof buffer) {
+        errno = ENAMETOOLONG;
+        return {};
+    }
+    const QByteArray path(buffer, n);
+    // The system names a removed file "/… (deleted)" and one outside the root without a leading "/": only a
+    // path that still reaches this very file is its path.
+    if (!path.startsWith('/')) {
+        errno = ENOENT;
+        return {};
+    }
+    struct stat opened {}, named {};
+    if (::fstat(file.Get(), &opened) != 0 || ::lstat(path.constData(), &named) != 0) return {};
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+        errno = ENOENT;
+        return {};
+    }
+    return QFile::decodeName(path);
 }
 
 QString PlatformRoot() {

@@ -50,6 +50,10 @@ struct OpenedFolder {
 // otherwise the error of the component that could not be opened.
 bool OpenFolderWithoutLinks(const QString& path, OpenedFolder* folder);
 
+// The absolute path, every link resolved, by which the open file or folder is reached now. Answers "" with
+// errno set where no path reaches it any more (removed, moved away, or outside this process's root).
+QString RealPathOf(const TFileDescriptor& file);
+
 // The folder that holds the emulated machine state; LUMORA_PLATFORM_ROOT moves it.
 QString PlatformRoot();
 inline constexpr const char* kPlatformRootVariable = "LUMORA_PLATFORM_ROOT";

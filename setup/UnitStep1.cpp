@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "FileDescriptor.h"
+#include "FileSystem.h"
 #include "InstallLayout.h"
 #include "Unit1.h"
 #include "copy1.h"
@@ -19,6 +20,16 @@
 #include <unistd.h>
 
 TFormStep1* FormStep1 = nullptr;
+
+namespace {
+
+[[noreturn]] void RaiseInOut(const QString& path, int error) {
+    throw platform::EInOutError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
 
 TFormStep1::TFormStep1(const QString& setupDir, QWidget* parent)
     : TSetupPage(QStringLiteral("FormStep1"), QString(), 700, 500, 11, parent), setupDir_(setupDir) {
@@ -63,7 +74,6 @@ void TFormStep1::Button2Click() {
     }
     const QString chosen = Label1->text();
     const QString installBase = chosen + install::kProductFolder;
-    InstallDir = installBase + QLatin1Char('/');
     const QString setupDir = setupDir_;
     QString refusal;
     const platform::TFileDescriptor installFolder = OpenInstallFolder(chosen, &refusal);
@@ -71,6 +81,11 @@ void TFormStep1::Button2Click() {
         platform::MessageBox(this, refusal, platform::Application().Title(), platform::MB_OK);
         return;
     }
+    // The links and the record name the folder the files really go into, every link on the way resolved:
+    // Uninstall refuses a recorded path that passes through a link, and the install would then stay for good.
+    const QString installReal = platform::RealPathOf(installFolder);
+    if (installReal.isEmpty()) RaiseInOut(installBase, errno);
+    InstallDir = installReal + QLatin1Char('/');
     // Every file goes into the folder opened and judged above, whatever later happens to its name.
     for (const QString& name : install::kInstallFiles) CopyInstallFile(setupDir, installFolder.Get(), installBase, name);
     Form1->ShowModal();
@@ -81,16 +96,6 @@ void TFormStep1::Button4Click() {
 }
 
 QString GetSetupDir() { return QFileInfo(QCoreApplication::applicationFilePath()).path() + QLatin1Char('/'); }
-
-namespace {
-
-[[noreturn]] void RaiseInOut(const QString& path, int error) {
-    throw platform::EInOutError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-}  // namespace
 
 platform::TFileDescriptor OpenInstallFolder(const QString& chosenFolder, QString* refusal) {
     refusal->clear();
