@@ -83,6 +83,14 @@ protected:
         FormPath->DirectoryListBox1->SetDirectory(folder);
         QTest::mouseClick(FormPath->Button1, Qt::LeftButton);
     }
+    // Another run of the copy step, into chosen, with the boxes and pages of the run before gone.
+    void CopyInto(const QString& chosen) {
+        messages.Clear();
+        Form1->hide();
+        FormStep3->hide();
+        ChooseFolder(chosen);
+        QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+    }
     void RunToCopyPage() {
         QTest::mouseClick(FormMain->Button2, Qt::LeftButton);
         ASSERT_TRUE(FormStep1->isVisible());
@@ -220,10 +228,7 @@ TEST_F(SetupWizard, InstallingOntoTheSetupsOwnFilesKeepsThemWhole) {
     RunToCopyPage();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        messages.Clear();
-        Form1->hide();
-        ChooseFolder(c.chosen);
-        QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+        CopyInto(c.chosen);
         if (c.refused) EXPECT_EQ(messages.Texts(), QStringList{"不能安装到 " + c.chosen + "/Lumora: 它是一个符号链接,不是文件夹!"});
         else EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
         EXPECT_EQ(FormStep1->InstallDir, unpacked);
@@ -259,12 +264,8 @@ TEST_F(SetupWizard, AFolderChosenThroughLinksIsInstalledAndRecordedByItsRealPath
     RunToCopyPage();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        messages.Clear();
-        Form1->hide();
-        FormStep3->hide();
-        ChooseFolder(c.chosen);
+        CopyInto(c.chosen);
         EXPECT_EQ(FormStep1->Label1->text(), c.chosen + "/");
-        QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
         ASSERT_TRUE(Form1->isVisible());
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
