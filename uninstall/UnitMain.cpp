@@ -287,24 +287,20 @@ QByteArray SelfDeleteBatchText(const QString& programFile) {
 
 namespace {
 
-[[noreturn]] void RaiseInOut(const QString& path, int error) {
-    throw platform::EInOutError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
-}
-
 // Writes the batch file as a new file: whatever stood under its name (a file, or a link that would carry the
 // text into its target) is removed first, and a folder of that name makes the creation fail.
 void WriteNewBatchFile(const QString& path, const QByteArray& text) {
     const QByteArray native = QFile::encodeName(path);
     ::unlink(native.constData());
     platform::TFileDescriptor file(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file.Valid()) RaiseInOut(path, errno);
+    if (!file.Valid()) platform::RaiseInOut(path, errno);
     for (qsizetype done = 0; done < text.size();) {
         const ssize_t n = ::write(file.Get(), text.constData() + done, size_t(text.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) RaiseInOut(path, n < 0 ? errno : ENOSPC);
+        if (n <= 0) platform::RaiseInOut(path, n < 0 ? errno : ENOSPC);
         done += n;
     }
-    if (!file.Close()) RaiseInOut(path, errno);
+    if (!file.Close()) platform::RaiseInOut(path, errno);
 }
 
 }  // namespace
