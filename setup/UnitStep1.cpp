@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "FileBytes.h"
 #include "FileDescriptor.h"
 #include "FileSystem.h"
 #include "InstallLayout.h"
@@ -126,11 +127,9 @@ void CopyInstallFile(const QString& sourceDir, int targetFolder, const QString& 
     const QString targetPath = targetDir + QLatin1Char('/') + fileName;
     // The source is opened for reading only, so a read-only installation medium still works, and without
     // waiting, so that a FIFO in its place is turned away instead of blocking the setup.
-    platform::TFileDescriptor source(::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!source.Valid()) platform::RaiseInOut(sourcePath, errno);
     struct stat sourceStat {};
-    if (::fstat(source.Get(), &sourceStat) != 0) platform::RaiseInOut(sourcePath, errno);
-    if (!S_ISREG(sourceStat.st_mode)) platform::RaiseInOut(sourcePath, S_ISDIR(sourceStat.st_mode) ? EISDIR : EINVAL);
+    platform::TFileDescriptor source = platform::OpenRegularFile(sourcePath, O_RDONLY, &sourceStat);
+    if (!source.Valid()) platform::RaiseInOut(sourcePath, errno);
     // The setup's own folder as the install folder makes the target the source itself: that file is already
     // in place. The name is looked at without following it, so only the file itself (or a hard link to it)
     // counts, never a link that merely points at it.
@@ -139,10 +138,9 @@ void CopyInstallFile(const QString& sourceDir, int targetFolder, const QString& 
     if (::fstatat(targetFolder, name.constData(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(sourceStat, targetStat)) return;
     // The target is always a new file: whatever stood under its name (an earlier file, a link, a FIFO, a hard
     // link to someone else's file) is removed, never opened or written through; a folder there fails.
-    if (::unlinkat(targetFolder, name.constData(), 0) != 0 && errno != ENOENT) platform::RaiseInOut(targetPath, errno);
     // The copy keeps the source's permission bits, so the programs stay executable.
     const mode_t mode = sourceStat.st_mode & 0777;
-    platform::TFileDescriptor target(::openat(targetFolder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    platform::TFileDescriptor target = platform::CreateNewFile(targetFolder, name, mode);
     if (!target.Valid()) platform::RaiseInOut(targetPath, errno);
     ::fchmod(target.Get(), mode);  // past the umask, as the source has them
     char buffer[2048];
@@ -151,12 +149,8 @@ void CopyInstallFile(const QString& sourceDir, int targetFolder, const QString& 
         do numRead = ::read(source.Get(), buffer, sizeof buffer);
         while (numRead < 0 && errno == EINTR);
         if (numRead < 0) platform::RaiseInOut(sourcePath, errno);
-        ssize_t numWritten;
-        do numWritten = ::write(target.Get(), buffer, static_cast<size_t>(numRead));
-        while (numWritten < 0 && errno == EINTR);
-        if (numWritten < 0) platform::RaiseInOut(targetPath, errno);
-        // A short write (a full disk) would leave a cut-off program file behind as if installed.
-        if (numWritten != numRead) platform::RaiseInOut(targetPath, ENOSPC);
+        // A write cut short (a full disk) would leave a cut-off program file behind as if installed.
+        if (!platform::WriteAll(target.Get(), buffer, numRead)) platform::RaiseInOut(targetPath, errno);
         if (numRead == 0) break;
     }
     if (!source.Close()) platform::RaiseInOut(sourcePath, errno);

@@ -4,6 +4,7 @@
 #include "Batch.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "FileBytes.h"
 #include "FileSystem.h"
 #include "InstallLayout.h"
 #include "Registry.h"
@@ -290,16 +291,9 @@ namespace {
 // Writes the batch file as a new file: whatever stood under its name (a file, or a link that would carry the
 // text into its target) is removed first, and a folder of that name makes the creation fail.
 void WriteNewBatchFile(const QString& path, const QByteArray& text) {
-    const QByteArray native = QFile::encodeName(path);
-    ::unlink(native.constData());
-    platform::TFileDescriptor file(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    platform::TFileDescriptor file = platform::CreateNewFile(AT_FDCWD, QFile::encodeName(path), 0666);
     if (!file.Valid()) platform::RaiseInOut(path, errno);
-    for (qsizetype done = 0; done < text.size();) {
-        const ssize_t n = ::write(file.Get(), text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) platform::RaiseInOut(path, n < 0 ? errno : ENOSPC);
-        done += n;
-    }
+    if (!platform::WriteAll(file.Get(), text.constData(), text.size())) platform::RaiseInOut(path, errno);
     if (!file.Close()) platform::RaiseInOut(path, errno);
 }
 
