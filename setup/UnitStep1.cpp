@@ -21,12 +21,6 @@
 
 TFormStep1* FormStep1 = nullptr;
 
-namespace {
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-}  // namespace
-
 TFormStep1::TFormStep1(const QString& setupDir, QWidget* parent)
     : TSetupPage(QStringLiteral("FormStep1"), QString(), 700, 500, 11, parent), setupDir_(setupDir) {
     GroupBox1 = new QGroupBox(QStringLiteral("复制文件"), this);
@@ -105,19 +99,16 @@ platform::TFileDescriptor OpenInstallFolder(const QString& chosenFolder, QString
     const int madeError = ::mkdirat(chosen.Get(), name.constData(), 0777) == 0 ? 0 : errno;
     // The install folder itself must be a real folder: through a link, the files would land wherever the
     // link points, and the record would name a folder that Uninstall rightly refuses to delete.
-    platform::TFileDescriptor folder(::openat(chosen.Get(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    platform::TFileDescriptor folder = platform::OpenFolderAt(chosen.Get(), name.constData(), platform::FolderUse::PassThrough);
     if (folder.Valid()) return folder;
     const int openError = errno;
-    struct stat st {};
-    if (::fstatat(chosen.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            *refusal = QStringLiteral("不能安装到 %1: 它是一个符号链接,不是文件夹!").arg(installBase);
-            return {};
-        }
-        if (!S_ISDIR(st.st_mode)) {
-            *refusal = QStringLiteral("不能安装到 %1: 它不是文件夹!").arg(installBase);
-            return {};
-        }
+    if (openError == ELOOP) {
+        *refusal = QStringLiteral("不能安装到 %1: 它是一个符号链接,不是文件夹!").arg(installBase);
+        return {};
+    }
+    if (openError == ENOTDIR) {
+        *refusal = QStringLiteral("不能安装到 %1: 它不是文件夹!").arg(installBase);
+        return {};
     }
     platform::RaiseInOut(installBase, openError == ENOENT && madeError != 0 ? madeError : openError);
 }
@@ -135,11 +126,11 @@ void CopyInstallFile(const QString& sourceDir, int targetFolder, const QString& 
     // counts, never a link that merely points at it.
     const QByteArray name = QFile::encodeName(fileName);
     struct stat targetStat {};
-    if (::fstatat(targetFolder, name.constData(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(sourceStat, targetStat)) return;
-    // The target is always a new file: whatever stood under its name (an earlier file, a link, a FIFO, a hard
-    // link to someone else's file) is removed, never opened or written through; a folder there fails.
+    if (::fstatat(targetFolder, name.constData(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0 && platform::SameFile(sourceStat, targetStat)) return;
     // The copy keeps the source's permission bits, so the programs stay executable.
     const mode_t mode = sourceStat.st_mode & 0777;
+    // The target is always a new file: whatever stood under its name (an earlier file, a link, a FIFO, a hard
+    // link to someone else's file) is removed, never opened or written through; a folder there fails.
     platform::TFileDescriptor target = platform::CreateNewFile(targetFolder, name, mode);
     if (!target.Valid()) platform::RaiseInOut(targetPath, errno);
     ::fchmod(target.Get(), mode);  // past the umask, as the source has them
