@@ -1,5 +1,7 @@
 #include "DynamicLibrary.h"
 
+#include "FileBytes.h"
+
 #include <QDir>
 #include <cerrno>
 #include <cstring>
@@ -47,14 +49,9 @@ TInMemoryLibrary::TInMemoryLibrary(const char* name, const char* begin, const ch
         fail("cannot make an in-memory file");
         return;
     }
-    for (const char* data = begin; data < end;) {
-        const ssize_t written = ::write(file_.Get(), data, size_t(end - data));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            fail("cannot write the in-memory file");
-            return;
-        }
-        data += written;
+    if (!WriteAll(file_.Get(), begin, end - begin)) {
+        fail("cannot write the in-memory file");
+        return;
     }
     library_ = std::make_unique<TDynamicLibrary>(QStringLiteral("/proc/self/fd/%1").arg(file_.Get()));
     if (!library_->Loaded()) {

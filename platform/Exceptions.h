@@ -2,6 +2,7 @@
 // The class library's exception classes: programs throw and catch these by name, and the
 // application's guard shows their message in the default error box.
 #include <QString>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -49,5 +50,11 @@ inline EWriteError StreamWriteError() { return EWriteError(QStringLiteral("Strea
 inline EReadError StreamReadError() { return EReadError(QStringLiteral("Stream read error")); }
 inline EOutOfMemory OutOfMemory() { return EOutOfMemory(QStringLiteral("Out of memory")); }
 inline EStringListError ListIndexError(int index) { return EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index)); }
+
+// Raises the input/output error of an operation on path that the system refused with error: its reason, then
+// the path.
+[[noreturn]] inline void RaiseInOut(const QString& path, int error) {
+    throw EInOutError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
+}
 
 }  // namespace platform

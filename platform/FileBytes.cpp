@@ -20,23 +20,6 @@
 namespace platform {
 namespace {
 
-// Writes all n bytes at offset (or at the file position when offset is negative); false on any failure,
-// also after a short write.
-bool WriteAll(int fd, const char* data, qint64 n, qint64 offset) {
-    while (n > 0) {
-        const ssize_t w = offset < 0 ? ::write(fd, data, size_t(n)) : ::pwrite(fd, data, size_t(n), off_t(offset));
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (w == 0) return false;
-        data += w;
-        n -= w;
-        if (offset >= 0) offset += w;
-    }
-    return true;
-}
-
 // The file a name stands for after following its links, as far as they lead; the name itself when they
 // go round in a circle.
 QString FinalTarget(const QString& fileName) {
@@ -103,10 +86,9 @@ bool CopyFromSource(int fd, const ContentSource& source, bool positioned, qint64
 // Overwrites a regular file that cannot be replaced. The new size is reserved before anything is written, so
 // that a full disk fails while the old contents are still whole; the file is cut to size only at the end.
 ReplaceResult WriteInPlace(const QString& target, qint64 size, const ContentSource& source) {
-    // Not blocking: a FIFO must not wait for a reader before it is refused.
-    TFileDescriptor fd(::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReplaceResult::CannotCreate;
+    TFileDescriptor fd = OpenRegularFile(target, O_WRONLY, &st);
+    if (!fd.Valid()) return ReplaceResult::CannotCreate;
     const off_t oldSize = st.st_size;
     // Whatever the reservation may have added goes again while none of the new bytes are in.
     const auto restore = [&] {
@@ -125,16 +107,52 @@ ReplaceResult WriteInPlace(const QString& target, qint64 size, const ContentSour
 
 }  // namespace
 
+TFileDescriptor OpenRegularFile(const QString& path, int access, struct stat* status) {
+    // Not blocking, so that a FIFO is refused at once instead of waiting for a writer or a reader.
+    TFileDescriptor fd(::open(QFile::encodeName(path).constData(), access | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) return {};
+    int error = 0;
+    if (::fstat(fd.Get(), status) != 0) error = errno;
+    else if (!S_ISREG(status->st_mode)) error = S_ISDIR(status->st_mode) ? EISDIR : EINVAL;
+    if (error == 0) return fd;
+    fd.Reset();
+    errno = error;
+    return {};
+}
+
+bool WriteAll(int fd, const char* data, qint64 n, qint64 offset) {
+    while (n > 0) {
+        const ssize_t w = offset < 0 ? ::write(fd, data, size_t(n)) : ::pwrite(fd, data, size_t(n), off_t(offset));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += w;
+        n -= w;
+        if (offset >= 0) offset += w;
+    }
+    return true;
+}
+
+TFileDescriptor CreateNewFile(int folder, const QByteArray& name, mode_t mode) {
+    if (::unlinkat(folder, name.constData(), 0) != 0 && errno != ENOENT) return {};
+    // O_EXCL with O_NOFOLLOW: a link or anything else put under the name meanwhile makes it fail.
+    return TFileDescriptor(::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+}
+
 namespace {
 EOutOfResources FileTooLarge() { return EOutOfResources(QStringLiteral("Not enough storage is available to process this command")); }
 }  // namespace
 
 TFileBytesReader::TFileBytesReader(const QString& fileName, qint64 maxBytes) {
     if (fileName.isEmpty()) throw CannotOpenFile(fileName);
-    // Not blocking, so that a FIFO is turned away at once instead of waiting for a writer.
-    fd_.Reset(::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (!fd_.Valid() || ::fstat(fd_.Get(), &st) != 0 || !S_ISREG(st.st_mode)) throw CannotOpenFile(fileName);
+    fd_ = OpenRegularFile(fileName, O_RDONLY, &st);
+    if (!fd_.Valid()) throw CannotOpenFile(fileName);
     maxBytes_ = std::max<qint64>(maxBytes, 0);
     if (st.st_size > maxBytes_) throw FileTooLarge();
     size_ = st.st_size;

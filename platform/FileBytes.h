@@ -7,9 +7,27 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace platform {
+
+// Opens path, a regular file or a link to one, with access O_RDONLY or O_WRONLY and without waiting: a FIFO or
+// a device is turned away at once instead of blocking until the other end opens. *status receives the file's
+// status. Answers an invalid descriptor with errno set: the system's reason, EISDIR for a folder, EINVAL for
+// anything else that is no regular file.
+TFileDescriptor OpenRegularFile(const QString& path, int access, struct stat* status);
+
+// Writes all n bytes at offset (or at the file position when offset is negative), going on after a short
+// write. Answers false with errno set when a write fails, ENOSPC when one stores nothing.
+bool WriteAll(int fd, const char* data, qint64 n, qint64 offset = -1);
+
+// Makes name in the open folder (AT_FDCWD: the current folder) a new, empty file, open for writing, with mode
+// less the umask. Whatever stood under the name (a file, a link, a FIFO, a hard link to another's file) is
+// removed first and never opened, so nothing is written through it; a folder there stays and makes it fail.
+// Answers an invalid descriptor with errno set: why the old name could not be removed, or why the new file
+// could not be made.
+TFileDescriptor CreateNewFile(int folder, const QByteArray& name, mode_t mode);
 
 // The file's bytes. Only a regular file (or a link to one) is read: anything else, a folder, a FIFO or a
 // device, raises EFOpenError like a file that cannot be opened, without waiting for a writer. Raises EReadError

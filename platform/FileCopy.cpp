@@ -17,11 +17,10 @@ bool CopyFile(const QString& existingFileName, const QString& newFileName, bool 
     if (existingFileName.isEmpty() || newFileName.isEmpty()) return false;
     // A link that points nowhere is a name that exists as well.
     if (failIfExists && (QFileInfo::exists(newFileName) || QFileInfo(newFileName).isSymLink())) return false;
-    const TFileDescriptor opened(::open(QFile::encodeName(existingFileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    const TFileDescriptor opened = OpenRegularFile(existingFileName, O_RDONLY, &st);
     if (!opened.Valid()) return false;
     const int source = opened.Get();
-    struct stat st {};
-    if (::fstat(source, &st) != 0 || !S_ISREG(st.st_mode)) return false;
 
     const ContentSource read = [source](char* buffer, qint64 capacity) -> qint64 {
         for (;;) {

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,6 +100,18 @@ QString ResolvePathIgnoringCase(const QString& path) {
     return current;
 }
 
+TFileDescriptor OpenFolderAt(int parent, const char* name, FolderUse use) {
+    const int access = use == FolderUse::List ? O_RDONLY : O_PATH;
+    TFileDescriptor folder(::openat(parent, name, access | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.Valid()) return folder;
+    // O_PATH with O_NOFOLLOW reports a link as "not a folder"; name it as the link it is.
+    const int error = errno;
+    struct stat st {};
+    const bool link = ::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    errno = link ? ELOOP : error;
+    return {};
+}
+
 bool OpenFolderWithoutLinks(const QString& path, OpenedFolder* folder) {
     if (!path.startsWith(QLatin1Char('/'))) {
         errno = EINVAL;
@@ -113,29 +126,46 @@ bool OpenFolderWithoutLinks(const QString& path, OpenedFolder* folder) {
         }
         names.push_back(QFile::encodeName(part).toStdString());
     }
-    // The folders on the way are only passed through (O_PATH), so one that may be searched but not listed
-    // is no obstacle; the last one is opened for reading, so that it can be listed.
-    const int pathFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    const int lastFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    // The folders on the way are only passed through, so one that may be searched but not listed is no
+    // obstacle; the last one is opened for reading, so that it can be listed.
+    const auto use = [&](size_t index) { return index == names.size() ? FolderUse::List : FolderUse::PassThrough; };
     OpenedFolder opened;
-    opened.self.Reset(::open("/", names.empty() ? lastFlags : pathFlags));
+    opened.self = OpenFolderAt(AT_FDCWD, "/", use(0));
     if (!opened.self.Valid()) return false;
     for (size_t i = 0; i < names.size(); ++i) {
-        TFileDescriptor next(::openat(opened.self.Get(), names[i].c_str(), i + 1 == names.size() ? lastFlags : pathFlags));
-        if (!next.Valid()) {
-            // O_PATH with O_NOFOLLOW reports a link as "not a folder"; name it as the link it is.
-            const int error = errno;
-            struct stat st {};
-            const bool link = fstatat(opened.self.Get(), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-            errno = link ? ELOOP : error;
-            return false;
-        }
+        TFileDescriptor next = OpenFolderAt(opened.self.Get(), names[i].c_str(), use(i + 1));
+        if (!next.Valid()) return false;
         opened.parent = std::move(opened.self);
         opened.self = std::move(next);
         opened.name = names[i];
     }
     *folder = std::move(opened);
     return true;
+}
+
+QString RealPathOf(const TFileDescriptor& file) {
+    char buffer[PATH_MAX + 1];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(file.Get());
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
+    if (n < 0) return {};
+    if (size_t(n) == sizeof buffer) {
+        errno = ENAMETOOLONG;
+        return {};
+    }
+    const QByteArray path(buffer, n);
+    // The system names a removed file "/… (deleted)" and one outside the root without a leading "/": only a
+    // path that still reaches this very file is its path.
+    if (!path.startsWith('/')) {
+        errno = ENOENT;
+        return {};
+    }
+    struct stat opened {}, named {};
+    if (::fstat(file.Get(), &opened) != 0 || ::lstat(path.constData(), &named) != 0) return {};
+    if (!SameFile(named, opened)) {
+        errno = ENOENT;
+        return {};
+    }
+    return QFile::decodeName(path);
 }
 
 QString PlatformRoot() {

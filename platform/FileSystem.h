@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace platform {
@@ -36,6 +37,18 @@ bool FileExists(const QString& path);
 // itself when nothing matches.
 QString ResolvePathIgnoringCase(const QString& path);
 
+// Whether two statuses are of one file: the same device and inode, whatever names led to them.
+inline bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// What a folder is opened for: only to pass through it or to name things in it (which needs no right to list
+// it), or to list it.
+enum class FolderUse { PassThrough, List };
+
+// Opens the folder name inside the open folder parent (AT_FDCWD: the current folder) without following a
+// link. Answers an invalid descriptor with errno set: ELOOP when name is a symbolic link, ENOTDIR when it is
+// something else that is no folder, otherwise the system's reason.
+TFileDescriptor OpenFolderAt(int parent, const char* name, FolderUse use);
+
 // A folder opened without following any link: its own descriptor, its parent's (to remove it by name) and
 // its name there. The parent is invalid for "/".
 struct OpenedFolder {
@@ -49,6 +62,10 @@ struct OpenedFolder {
 // errno set: ELOOP when a component is a symbolic link, EINVAL for a relative path or a ".." component,
 // otherwise the error of the component that could not be opened.
 bool OpenFolderWithoutLinks(const QString& path, OpenedFolder* folder);
+
+// The absolute path, every link resolved, by which the open file or folder is reached now. Answers "" with
+// errno set where no path reaches it any more (removed, moved away, or outside this process's root).
+QString RealPathOf(const TFileDescriptor& file);
 
 // The folder that holds the emulated machine state; LUMORA_PLATFORM_ROOT moves it.
 QString PlatformRoot();

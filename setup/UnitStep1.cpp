@@ -3,7 +3,9 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "FileBytes.h"
 #include "FileDescriptor.h"
+#include "FileSystem.h"
 #include "InstallLayout.h"
 #include "Unit1.h"
 #include "copy1.h"
@@ -13,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +64,6 @@ void TFormStep1::Button2Click() {
     }
     const QString chosen = Label1->text();
     const QString installBase = chosen + install::kProductFolder;
-    InstallDir = installBase + QLatin1Char('/');
     const QString setupDir = setupDir_;
     QString refusal;
     const platform::TFileDescriptor installFolder = OpenInstallFolder(chosen, &refusal);
@@ -71,6 +71,11 @@ void TFormStep1::Button2Click() {
         platform::MessageBox(this, refusal, platform::Application().Title(), platform::MB_OK);
         return;
     }
+    // The links and the record name the folder the files really go into, every link on the way resolved:
+    // Uninstall refuses a recorded path that passes through a link, and the install would then stay for good.
+    const QString installReal = platform::RealPathOf(installFolder);
+    if (installReal.isEmpty()) platform::RaiseInOut(installBase, errno);
+    InstallDir = installReal + QLatin1Char('/');
     // Every file goes into the folder opened and judged above, whatever later happens to its name.
     for (const QString& name : install::kInstallFiles) CopyInstallFile(setupDir, installFolder.Get(), installBase, name);
     Form1->ShowModal();
@@ -82,16 +87,6 @@ void TFormStep1::Button4Click() {
 
 QString GetSetupDir() { return QFileInfo(QCoreApplication::applicationFilePath()).path() + QLatin1Char('/'); }
 
-namespace {
-
-[[noreturn]] void RaiseInOut(const QString& path, int error) {
-    throw platform::EInOutError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-}  // namespace
-
 platform::TFileDescriptor OpenInstallFolder(const QString& chosenFolder, QString* refusal) {
     refusal->clear();
     const QString installBase = chosenFolder + install::kProductFolder;
@@ -99,26 +94,23 @@ platform::TFileDescriptor OpenInstallFolder(const QString& chosenFolder, QString
     // the copy with the system's reason.
     QDir().mkpath(chosenFolder);
     const platform::TFileDescriptor chosen(::open(QFile::encodeName(chosenFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!chosen.Valid()) RaiseInOut(installBase, errno);
+    if (!chosen.Valid()) platform::RaiseInOut(installBase, errno);
     const QByteArray name = QFile::encodeName(install::kProductFolder);
     const int madeError = ::mkdirat(chosen.Get(), name.constData(), 0777) == 0 ? 0 : errno;
     // The install folder itself must be a real folder: through a link, the files would land wherever the
     // link points, and the record would name a folder that Uninstall rightly refuses to delete.
-    platform::TFileDescriptor folder(::openat(chosen.Get(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    platform::TFileDescriptor folder = platform::OpenFolderAt(chosen.Get(), name.constData(), platform::FolderUse::PassThrough);
     if (folder.Valid()) return folder;
     const int openError = errno;
-    struct stat st {};
-    if (::fstatat(chosen.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            *refusal = QStringLiteral("不能安装到 %1: 它是一个符号链接,不是文件夹!").arg(installBase);
-            return {};
-        }
-        if (!S_ISDIR(st.st_mode)) {
-            *refusal = QStringLiteral("不能安装到 %1: 它不是文件夹!").arg(installBase);
-            return {};
-        }
+    if (openError == ELOOP) {
+        *refusal = QStringLiteral("不能安装到 %1: 它是一个符号链接,不是文件夹!").arg(installBase);
+        return {};
     }
-    RaiseInOut(installBase, openError == ENOENT && madeError != 0 ? madeError : openError);
+    if (openError == ENOTDIR) {
+        *refusal = QStringLiteral("不能安装到 %1: 它不是文件夹!").arg(installBase);
+        return {};
+    }
+    platform::RaiseInOut(installBase, openError == ENOENT && madeError != 0 ? madeError : openError);
 }
 
 void CopyInstallFile(const QString& sourceDir, int targetFolder, const QString& targetDir, const QString& fileName) {
@@ -126,45 +118,38 @@ void CopyInstallFile(const QString& sourceDir, int targetFolder, const QString& 
     const QString targetPath = targetDir + QLatin1Char('/') + fileName;
     // The source is opened for reading only, so a read-only installation medium still works, and without
     // waiting, so that a FIFO in its place is turned away instead of blocking the setup.
-    platform::TFileDescriptor source(::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!source.Valid()) RaiseInOut(sourcePath, errno);
     struct stat sourceStat {};
-    if (::fstat(source.Get(), &sourceStat) != 0) RaiseInOut(sourcePath, errno);
-    if (!S_ISREG(sourceStat.st_mode)) RaiseInOut(sourcePath, S_ISDIR(sourceStat.st_mode) ? EISDIR : EINVAL);
+    platform::TFileDescriptor source = platform::OpenRegularFile(sourcePath, O_RDONLY, &sourceStat);
+    if (!source.Valid()) platform::RaiseInOut(sourcePath, errno);
     // The setup's own folder as the install folder makes the target the source itself: that file is already
     // in place. The name is looked at without following it, so only the file itself (or a hard link to it)
     // counts, never a link that merely points at it.
     const QByteArray name = QFile::encodeName(fileName);
     struct stat targetStat {};
-    if (::fstatat(targetFolder, name.constData(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(sourceStat, targetStat)) return;
-    // The target is always a new file: whatever stood under its name (an earlier file, a link, a FIFO, a hard
-    // link to someone else's file) is removed, never opened or written through; a folder there fails.
-    if (::unlinkat(targetFolder, name.constData(), 0) != 0 && errno != ENOENT) RaiseInOut(targetPath, errno);
+    if (::fstatat(targetFolder, name.constData(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0 && platform::SameFile(sourceStat, targetStat)) return;
     // The copy keeps the source's permission bits, so the programs stay executable.
     const mode_t mode = sourceStat.st_mode & 0777;
-    platform::TFileDescriptor target(::openat(targetFolder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!target.Valid()) RaiseInOut(targetPath, errno);
+    // The target is always a new file: whatever stood under its name (an earlier file, a link, a FIFO, a hard
+    // link to someone else's file) is removed, never opened or written through; a folder there fails.
+    platform::TFileDescriptor target = platform::CreateNewFile(targetFolder, name, mode);
+    if (!target.Valid()) platform::RaiseInOut(targetPath, errno);
     ::fchmod(target.Get(), mode);  // past the umask, as the source has them
     char buffer[2048];
     for (;;) {
         ssize_t numRead;
         do numRead = ::read(source.Get(), buffer, sizeof buffer);
         while (numRead < 0 && errno == EINTR);
-        if (numRead < 0) RaiseInOut(sourcePath, errno);
-        ssize_t numWritten;
-        do numWritten = ::write(target.Get(), buffer, static_cast<size_t>(numRead));
-        while (numWritten < 0 && errno == EINTR);
-        if (numWritten < 0) RaiseInOut(targetPath, errno);
-        // A short write (a full disk) would leave a cut-off program file behind as if installed.
-        if (numWritten != numRead) RaiseInOut(targetPath, ENOSPC);
+        if (numRead < 0) platform::RaiseInOut(sourcePath, errno);
+        // A write cut short (a full disk) would leave a cut-off program file behind as if installed.
+        if (!platform::WriteAll(target.Get(), buffer, numRead)) platform::RaiseInOut(targetPath, errno);
         if (numRead == 0) break;
     }
-    if (!source.Close()) RaiseInOut(sourcePath, errno);
-    if (!target.Close()) RaiseInOut(targetPath, errno);
+    if (!source.Close()) platform::RaiseInOut(sourcePath, errno);
+    if (!target.Close()) platform::RaiseInOut(targetPath, errno);
 }
 
 void CopyInstallFile(const QString& sourceDir, const QString& targetDir, const QString& fileName) {
     const platform::TFileDescriptor folder(::open(QFile::encodeName(targetDir).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.Valid()) RaiseInOut(targetDir + QLatin1Char('/') + fileName, errno);
+    if (!folder.Valid()) platform::RaiseInOut(targetDir + QLatin1Char('/') + fileName, errno);
     CopyInstallFile(sourceDir, folder.Get(), targetDir, fileName);
 }

@@ -23,7 +23,8 @@ public:
     QPushButton* Button2;
     QPushButton* Button4;
 
-    // The install folder ending in "/": the chosen folder, "Lumora" and "/"; empty until the copy first ran.
+    // The install folder ending in "/": the real path of the folder "Lumora" that the copy opened inside the
+    // chosen folder, every link on the way resolved; empty until the copy first opened one.
     QString InstallDir;
 
     void Button3Click();

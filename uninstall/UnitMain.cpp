@@ -4,6 +4,7 @@
 #include "Batch.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "FileBytes.h"
 #include "FileSystem.h"
 #include "InstallLayout.h"
 #include "Registry.h"
@@ -132,8 +133,8 @@ bool IsHomeOrAbove(const struct stat& folder) {
     for (int depth = 0; walk.Valid() && depth < 4096; ++depth) {
         struct stat st {};
         if (fstat(walk.Get(), &st) != 0) return false;
-        if (st.st_dev == folder.st_dev && st.st_ino == folder.st_ino) return true;
-        if (depth > 0 && st.st_dev == previous.st_dev && st.st_ino == previous.st_ino) return false;  // "/" is its own parent
+        if (platform::SameFile(st, folder)) return true;
+        if (depth > 0 && platform::SameFile(st, previous)) return false;  // "/" is its own parent
         previous = st;
         walk.Reset(::openat(walk.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
@@ -191,16 +192,15 @@ void RemoveFolder(const QString& folder) {
 namespace {
 
 struct Identity {
-    dev_t dev = 0;
-    ino_t ino = 0;
+    struct stat st {};
     bool valid = false;
-    bool Is(const struct stat& st) const { return valid && st.st_dev == dev && st.st_ino == ino; }
+    bool Is(const struct stat& other) const { return valid && platform::SameFile(st, other); }
 };
 
 Identity IdentityOf(const QString& path) {
-    struct stat st {};
-    if (path.isEmpty() || stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-    return {st.st_dev, st.st_ino, true};
+    Identity identity;
+    identity.valid = !path.isEmpty() && stat(QFile::encodeName(path).constData(), &identity.st) == 0;
+    return identity;
 }
 
 struct InUse {
@@ -226,7 +226,7 @@ void EmptyFolder(platform::TFileDescriptor dirFd, dev_t device, const InUse& inU
         if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
             if (depth >= kMaxDepth || st.st_dev != device) continue;
-            platform::TFileDescriptor child(openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            platform::TFileDescriptor child = platform::OpenFolderAt(fd, name.c_str(), platform::FolderUse::List);
             if (!child.Valid() || IsMountRoot(child.Get())) continue;
             EmptyFolder(std::move(child), device, inUse, depth + 1);
             if (!inUse.currentDir.Is(st)) unlinkat(fd, name.c_str(), AT_REMOVEDIR);
@@ -287,24 +287,13 @@ QByteArray SelfDeleteBatchText(const QString& programFile) {
 
 namespace {
 
-[[noreturn]] void RaiseInOut(const QString& path, int error) {
-    throw platform::EInOutError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
-}
-
 // Writes the batch file as a new file: whatever stood under its name (a file, or a link that would carry the
 // text into its target) is removed first, and a folder of that name makes the creation fail.
 void WriteNewBatchFile(const QString& path, const QByteArray& text) {
-    const QByteArray native = QFile::encodeName(path);
-    ::unlink(native.constData());
-    platform::TFileDescriptor file(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file.Valid()) RaiseInOut(path, errno);
-    for (qsizetype done = 0; done < text.size();) {
-        const ssize_t n = ::write(file.Get(), text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) RaiseInOut(path, n < 0 ? errno : ENOSPC);
-        done += n;
-    }
-    if (!file.Close()) RaiseInOut(path, errno);
+    platform::TFileDescriptor file = platform::CreateNewFile(AT_FDCWD, QFile::encodeName(path), 0666);
+    if (!file.Valid()) platform::RaiseInOut(path, errno);
+    if (!platform::WriteAll(file.Get(), text.constData(), text.size())) platform::RaiseInOut(path, errno);
+    if (!file.Close()) platform::RaiseInOut(path, errno);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "FileBytes.h"
 #include "FileSystem.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -54,6 +59,40 @@ TEST(ResolvePathIgnoringCase, FindsEachComponentIgnoringCase) {
     EXPECT_EQ(ResolvePathIgnoringCase(dir.path() + "/sub/tintwork.exe"), dir.path() + "/Sub/Tintwork.exe");
     EXPECT_EQ(ResolvePathIgnoringCase(dir.path() + "/Sub/Tintwork.exe"), dir.path() + "/Sub/Tintwork.exe");
     EXPECT_EQ(ResolvePathIgnoringCase(dir.path() + "/sub/missing.exe"), dir.path() + "/sub/missing.exe");
+}
+
+TEST(RealPathOf, NamesTheOpenFolderByTheLinkFreePathThatReachesItNow) {
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir().mkpath(real + "/data/Lumora"));
+    ASSERT_TRUE(QDir().mkpath(real + "/home"));
+    ASSERT_TRUE(QFile::link(real + "/data", real + "/home/absolute"));
+    ASSERT_EQ(::symlink("../data", QFile::encodeName(real + "/home/relative").constData()), 0);
+    const auto open = [](const QString& path) { return TFileDescriptor(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)); };
+    const struct { const char* what; QString opened, expected; std::function<void()> after; } cases[] = {
+        {"a plain path", real + "/data/Lumora", real + "/data/Lumora", [] {}},
+        {"through a link", real + "/home/absolute/Lumora", real + "/data/Lumora", [] {}},
+        {"through a relative link and \"..\"", real + "/home/relative/../data/Lumora", real + "/data/Lumora", [] {}},
+        {"moved after it was opened", real + "/data/Lumora", real + "/data/Moved",
+         [&] { ASSERT_TRUE(QDir().rename(real + "/data/Lumora", real + "/data/Moved")); }},
+        // The system then names it ".../Gone (deleted)"; a folder of that name is another folder.
+        {"removed after it was opened", real + "/data/Gone", "",
+         [&] {
+             ASSERT_TRUE(QDir().rmdir(real + "/data/Gone"));
+             ASSERT_TRUE(QDir().mkpath(real + "/data/Gone (deleted)"));
+         }},
+    };
+    ASSERT_TRUE(QDir().mkpath(real + "/data/Gone"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!QFileInfo::exists(real + "/data/Lumora")) ASSERT_TRUE(QDir().mkpath(real + "/data/Lumora"));
+        const TFileDescriptor folder = open(c.opened);
+        ASSERT_TRUE(folder.Valid());
+        c.after();
+        errno = 0;
+        EXPECT_EQ(RealPathOf(folder), c.expected);
+        if (c.expected.isEmpty()) EXPECT_EQ(errno, ENOENT);
+    }
 }
 
 TEST(PlatformRoot, FollowsTheEnvironmentVariable) {

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "FileSystem.h"
 #include "InstallLayout.h"
 #include "LumoraSetup.h"
 #include "QtPrinters.h"
@@ -16,8 +17,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -50,8 +54,10 @@ protected:
     void SetUp() override {
         Application().Reset();
         ASSERT_TRUE(work.isValid());
-        setupDir = work.path() + "/source/";
-        targetParent = work.path() + "/target";
+        // The install folder is recorded by its real path, so the expectations start from the real one.
+        root = QFileInfo(work.path()).canonicalFilePath();
+        setupDir = root + "/source/";
+        targetParent = root + "/target";
         ASSERT_TRUE(QDir().mkpath(setupDir));
         ASSERT_TRUE(QDir().mkpath(targetParent));
         // Sizes around the 2048-byte block: empty, one full block, a block and a byte, several blocks.
@@ -77,13 +83,21 @@ protected:
         FormPath->DirectoryListBox1->SetDirectory(folder);
         QTest::mouseClick(FormPath->Button1, Qt::LeftButton);
     }
+    // Another run of the copy step, into chosen, with the boxes and pages of the run before gone.
+    void CopyInto(const QString& chosen) {
+        messages.Clear();
+        Form1->hide();
+        FormStep3->hide();
+        ChooseFolder(chosen);
+        QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+    }
     void RunToCopyPage() {
         QTest::mouseClick(FormMain->Button2, Qt::LeftButton);
         ASSERT_TRUE(FormStep1->isVisible());
     }
 
     QTemporaryDir work;
-    QString setupDir, targetParent, previousDir;
+    QString root, setupDir, targetParent, previousDir;
     platform::ScriptedMessages messages;
     platform::ScriptedShell shell;
     std::unique_ptr<TSetupProgram> program;
@@ -195,41 +209,82 @@ TEST_F(SetupWizard, CopiesTheSixFilesExactlyAndShowsTheOptionsPage) {
 TEST_F(SetupWizard, InstallingOntoTheSetupsOwnFilesKeepsThemWhole) {
     // The setup unpacked into a folder named "Lumora", so that choosing its parent makes every target the
     // source itself; each case reaches that folder another way.
-    const QString home = work.path() + "/home";
+    const QString home = root + "/home";
     const QString unpacked = home + "/Lumora/";
     ASSERT_TRUE(QDir().mkpath(unpacked));
     for (const QString& name : install::kInstallFiles) ASSERT_TRUE(QFile::copy(setupDir + name, unpacked + name));
-    ASSERT_TRUE(QFile::link(home, work.path() + "/linked home"));
-    ASSERT_TRUE(QDir().mkpath(work.path() + "/other"));
-    ASSERT_TRUE(QFile::link(unpacked, work.path() + "/other/Lumora"));
-    // A "Lumora" that is itself a link is refused like any other link there, even one to the setup.
+    ASSERT_TRUE(QFile::link(home, root + "/linked home"));
+    ASSERT_TRUE(QDir().mkpath(root + "/other"));
+    ASSERT_TRUE(QFile::link(unpacked, root + "/other/Lumora"));
+    // A "Lumora" that is itself a link is refused like any other link there, even one to the setup; the
+    // refused run opens no folder and so keeps the install folder of the run before.
     const struct { const char* what; QString chosen; bool refused; } cases[] = {
         {"the folder that holds the setup", home, false},
-        {"a link to that folder", work.path() + "/linked home", false},
-        {"a folder whose Lumora is a link to the setup", work.path() + "/other", true},
+        {"a link to that folder", root + "/linked home", false},
+        {"a folder whose Lumora is a link to the setup", root + "/other", true},
     };
     setupDir = unpacked;
     Start();
     RunToCopyPage();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        messages.Clear();
-        Form1->hide();
-        ChooseFolder(c.chosen);
-        QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+        CopyInto(c.chosen);
         if (c.refused) EXPECT_EQ(messages.Texts(), QStringList{"不能安装到 " + c.chosen + "/Lumora: 它是一个符号链接,不是文件夹!"});
         else EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
-        EXPECT_EQ(FormStep1->InstallDir, c.chosen + "/Lumora/");
+        EXPECT_EQ(FormStep1->InstallDir, unpacked);
         for (const QString& name : install::kInstallFiles)
-            EXPECT_EQ(ReadAll(unpacked + name), ReadAll(work.path() + "/source/" + name)) << name.toStdString();
+            EXPECT_EQ(ReadAll(unpacked + name), ReadAll(root + "/source/" + name)) << name.toStdString();
         EXPECT_EQ(Form1->isVisible(), !c.refused);
     }
     // A hard link into the install folder is the same file under another name, and is kept the same way.
-    const QString target = work.path() + "/hard/Lumora/";
+    const QString target = root + "/hard/Lumora/";
     ASSERT_TRUE(QDir().mkpath(target));
     ASSERT_EQ(::link(QFile::encodeName(unpacked + "Lumora.exe").constData(), QFile::encodeName(target + "Lumora.exe").constData()), 0);
-    CopyInstallFile(unpacked, work.path() + "/hard/Lumora", "Lumora.exe");
-    EXPECT_EQ(ReadAll(unpacked + "Lumora.exe"), ReadAll(work.path() + "/source/Lumora.exe"));
+    CopyInstallFile(unpacked, root + "/hard/Lumora", "Lumora.exe");
+    EXPECT_EQ(ReadAll(unpacked + "Lumora.exe"), ReadAll(root + "/source/Lumora.exe"));
+}
+
+TEST_F(SetupWizard, AFolderChosenThroughLinksIsInstalledAndRecordedByItsRealPath) {
+    // The user's data folders elsewhere, linked into the home folder; the chooser keeps the path as opened.
+    const QString home = root + "/home";
+    const QString data = root + "/data";
+    ASSERT_TRUE(QDir().mkpath(home));
+    for (const char* folder : {"/data/one", "/data/two", "/data/three/sub"}) ASSERT_TRUE(QDir().mkpath(root + folder));
+    ASSERT_TRUE(QFile::link(data + "/one", home + "/linked"));
+    ASSERT_EQ(::symlink("../data/two", QFile::encodeName(home + "/relative").constData()), 0);
+    ASSERT_TRUE(QFile::link(home + "/relative", home + "/link to a link"));
+    ASSERT_TRUE(QFile::link(data + "/three", home + "/above"));
+    const struct { const char* what; QString chosen, real; } cases[] = {
+        {"a data folder linked into the home folder", home + "/linked", data + "/one"},
+        {"a link to a relative link", home + "/link to a link", data + "/two"},
+        {"a link above the chosen folder", home + "/above/sub", data + "/three/sub"},
+    };
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    Start();
+    RunToCopyPage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CopyInto(c.chosen);
+        EXPECT_EQ(FormStep1->Label1->text(), c.chosen + "/");
+        ASSERT_TRUE(Form1->isVisible());
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(",").toStdString();
+        const QString installed = c.real + "/Lumora/";
+        EXPECT_EQ(FormStep1->InstallDir, installed);
+        for (const QString& name : install::kInstallFiles)
+            EXPECT_EQ(ReadAll(installed + name), ReadAll(setupDir + name)) << name.toStdString();
+        platform::TRegistry record(platform::HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(record.OpenKey("SOFTWARE\\Lumora", false));
+        EXPECT_EQ(record.ReadText("Install"), std::optional<QString>(installed));
+        // Uninstall opens the recorded folder from "/" without following any link; it must get this far.
+        platform::OpenedFolder opened;
+        EXPECT_TRUE(platform::OpenFolderWithoutLinks(installed, &opened)) << std::strerror(errno);
+        // The group's links name the installed files at their real place.
+        const QString group = applications + "/Lumora/";
+        EXPECT_TRUE(ReadAll(group + "璐摩拉.desktop").contains(QFile::encodeName(installed + "Lumora.exe")));
+        EXPECT_TRUE(ReadAll(group + "卸载程序.desktop").contains(QFile::encodeName(installed + "Uninstall.exe")));
+        ASSERT_TRUE(FormStep3->isVisible());
+    }
 }
 
 namespace {

@@ -237,6 +237,8 @@ TEST_F(Uninstaller, ARecordThatReachesElsewhereDeletesNothingOutsideTheInstall) 
         {"a link and \"..\" that reach the documents", "to-sub", documents + "/sub", installDir + "to-sub/../", "a path through \"..\""},
         {"a link and \"..\" that reach home", "to-docs", documents, installDir + "to-docs/../", "the home folder or a folder above it"},
         {"a linked folder on the way", "", "", work.path() + "/linked apps/Lumora/", "a symbolic link"},
+        {"that folder by its real path, as the setup records an install through a link", "", "",
+         QFileInfo(work.path() + "/linked apps/Lumora").canonicalFilePath() + "/", ""},
         {"a link named Lumora to another Lumora", "", "", work.path() + "/fake/Lumora/", "a symbolic link"},
         {"doubled and \".\" separators name the install itself", "", "", work.path() + "//My Apps/./Lumora/", ""},
     };
