@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
         "listing pays once (opening the file, painting the window) weighs on a small library's few icons.\n"
         "Somewhat above 1 where the C library's allocator gives the larger file's buffer fresh memory at every\n"
         "listing (here from about 20 MB, 6,000 icons) and the smaller one's not: the system zeroes each of its\n"
-        "pages as the file is read in, about 2 us per icon.\n");
+        "pages as the file is read in, about 2 us per icon; and where the larger file no longer fits the\n"
+        "processor's cache while its icons are decoded, about 0.3 us per icon.\n");
     if (refused >= 0) return refused;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
