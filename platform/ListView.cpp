@@ -1,6 +1,7 @@
 #include "ListView.h"
 
 #include <QResizeEvent>
+#include <memory>
 
 namespace platform {
 
@@ -12,7 +13,7 @@ constexpr int kImageIndexRole = Qt::UserRole + 1;
 // list costs nothing per item.
 class TListView::Item : public QListWidgetItem {
 public:
-    Item(const QString& caption, TListView* view) : QListWidgetItem(caption, view, QListWidgetItem::UserType) {}
+    explicit Item(const QString& caption) : QListWidgetItem(caption, nullptr, QListWidgetItem::UserType) {}
 
     QVariant data(int role) const override {
         if (role == Qt::DecorationRole) {
@@ -50,10 +51,14 @@ void TListView::SetLargeImages(TImageList* images) {
 void TListView::SetIconSpacing(int cx, int cy) { setGridSize(QSize(cx, cy)); }
 
 QListWidgetItem* TListView::AddItem(const QString& caption, int imageIndex) {
-    auto* item = new Item(caption, this);  // owned by the list
+    // The item is finished before it joins the list. Made with the view, Qt sets its caption while it names the
+    // view but is not yet in it, and looks it up by scanning every item already there: n items cost n^2 / 2.
+    // Set afterwards, each value would also tell the view of a changed item.
+    auto item = std::make_unique<Item>(caption);
     item->setData(kImageIndexRole, imageIndex);
     item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    return item;
+    addItem(item.get());
+    return item.release();  // owned by the list
 }
 
 int TListView::ImageIndex(int index) const {

@@ -77,3 +77,25 @@ TEST(ListView, ItemsShowTheImageListsCurrentTiles) {
     EXPECT_TRUE(list.view.item(0)->icon().isNull());
     EXPECT_EQ(list.view.ImageIndex(0), 1);
 }
+
+// An added item is finished when the view hears of it: its row, caption, image index and alignment are there at
+// the insertion, and no change of the item follows, since every such change sends the view to that item again.
+TEST(ListView, AddedItemIsCompleteWhenItsRowIsInserted) {
+    ShownList list;
+    int changed = 0;
+    QStringList seen;
+    QObject::connect(list.view.model(), &QAbstractItemModel::dataChanged, [&] { ++changed; });
+    QObject::connect(list.view.model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            const QListWidgetItem* item = list.view.item(row);
+            seen << QStringLiteral("%1 %2 %3 %4")
+                        .arg(row)
+                        .arg(list.view.Caption(row))
+                        .arg(list.view.ImageIndex(row))
+                        .arg(item && item->textAlignment() == (Qt::AlignHCenter | Qt::AlignTop));
+        }
+    });
+    for (int i = 0; i < 3; ++i) list.view.AddItem(QStringLiteral("item%1").arg(i), 7 - i);
+    EXPECT_EQ(seen, (QStringList{"0 item0 7 1", "1 item1 6 1", "2 item2 5 1"}));
+    EXPECT_EQ(changed, 0);
+}
