@@ -125,11 +125,14 @@ void CheckFirstScanFits(j_decompress_ptr cinfo, unsigned long long available) {
     FailWith(reinterpret_cast<j_common_ptr>(cinfo), kJpegFailed, message);
 }
 
-// A picture whose bitmap would exceed kMaxBitmapBytes is refused as too large before the decoder sets up
-// anything of its size (a progressive file's coefficients take more memory than its pixels).
-int TooLargeToHold(j_decompress_ptr cinfo) {
+// Judges the declared size once the headers are read, before the decoder sets up anything of that size: a
+// picture whose bitmap would exceed kMaxBitmapBytes is refused as too large (a progressive file's coefficients
+// take more memory than its pixels), then one whose data cannot hold it as damaged (CheckFirstScanFits).
+void JudgeDeclaredSize(j_decompress_ptr cinfo, unsigned long long available) {
     const unsigned long long stride = ((unsigned long long)cinfo->image_width * 3 + 3) & ~3ULL;
-    return stride * cinfo->image_height > (unsigned long long)kMaxBitmapBytes;
+    if (stride * cinfo->image_height > (unsigned long long)kMaxBitmapBytes)
+        FailWith(reinterpret_cast<j_common_ptr>(cinfo), kJpegNoMemory, "The picture is too large to hold");
+    CheckFirstScanFits(cinfo, available);
 }
 
 // The first bytes of a longer file: when the headers go on past them, the reading stops with kJpegNeedsMore.
@@ -172,13 +175,8 @@ void InspectJpegHeader(const unsigned char* data, unsigned long size, unsigned l
         cinfo.src = &prefix;
     }
     jpeg_read_header(&cinfo, TRUE);
-    if (TooLargeToHold(&cinfo)) {
-        outcome->status = kJpegNoMemory;
-        jpeg_destroy_decompress(&cinfo);
-        return;
-    }
     const unsigned long long scanStart = size - cinfo.src->bytes_in_buffer;
-    CheckFirstScanFits(&cinfo, fileSize > scanStart ? fileSize - scanStart : 0);
+    JudgeDeclaredSize(&cinfo, fileSize > scanStart ? fileSize - scanStart : 0);
     jpeg_destroy_decompress(&cinfo);
 }
 
@@ -225,12 +223,7 @@ void DecodeJpeg(const unsigned char* data, unsigned long size, const RowTarget* 
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, size);
     jpeg_read_header(&cinfo, TRUE);
-    if (TooLargeToHold(&cinfo)) {
-        outcome->status = kJpegNoMemory;
-        jpeg_destroy_decompress(&cinfo);
-        return;
-    }
-    CheckFirstScanFits(&cinfo, cinfo.src->bytes_in_buffer);
+    JudgeDeclaredSize(&cinfo, cinfo.src->bytes_in_buffer);
 
     const int cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     // Adobe's files store CMYK inverted (255 = no ink); files without its marker store it plainly.
