@@ -19,6 +19,9 @@ constexpr int kInfoHeaderSize = 40;
 constexpr int kCoreHeaderSize = 12;
 constexpr int kV4HeaderSize = 108;
 constexpr int kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
+// The run-length stream read at most: four bytes for each pixel and each row, and a margin for small pictures.
+constexpr qint64 kRleStepBytes = 4;
+constexpr qint64 kRleSlackBytes = 64 * 1024;
 
 EInvalidGraphic InvalidBitmap() { return EInvalidGraphic(QStringLiteral("Bitmap image is not valid")); }
 
@@ -48,16 +51,19 @@ QImage::Format ReaderFormat(const QByteArray& bytes, const BmpInfo& info) {
     return transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32;
 }
 
-// A file's bytes for Qt's reader, read from the file only as far as the reader asks: a run-length picture
-// is read to the end of its stream and no further, however long the stream or the file is.
+// The first size bytes of a file for Qt's reader, read from the file only as far as the reader asks: a
+// run-length picture is read to the end of its stream and no further. It behaves as an in-memory buffer of
+// those bytes would, so that a picture reads the same from its file and from memory: a seek past the end
+// fails (the reader then reads on from where it is) instead of reaching a place the file doesn't have.
 class TFileBytesDevice : public QIODevice {
 public:
-    explicit TFileBytesDevice(TFileBytesReader& reader) : reader_(reader) {
+    TFileBytesDevice(TFileBytesReader& reader, qint64 size) : reader_(reader), size_(size) {
         // Unbuffered, so that pos() is the place readData serves from.
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return false; }
-    qint64 size() const override { return std::max<qint64>(reader_.Size(), read_); }
+    qint64 size() const override { return size_; }
+    bool seek(qint64 pos) override { return pos <= size_ && QIODevice::seek(pos); }
     // The read error the file gave, kept here since no exception may pass through Qt's reader.
     const std::optional<EReadError>& Failure() const { return failure_; }
 
@@ -65,12 +71,14 @@ protected:
     qint64 readData(char* data, qint64 maxSize) override {
         const qint64 at = pos();
         if (failure_) return -1;
+        const qint64 end = std::min(size_, at + maxSize);
         try {
             // Read on in doubling steps: a long stream then costs a few larger reads, not one per request.
-            const qint64 wanted = at + maxSize > read_ ? std::max({at + maxSize, 2 * read_, qint64(64 * 1024)}) : 0;
-            const QByteArray& bytes = reader_.Head(wanted);
+            const QByteArray& bytes =
+                reader_.Head(end > read_ ? std::min(size_, std::max({end, 2 * read_, qint64(64 * 1024)})) : 0);
             read_ = bytes.size();
-            const qint64 n = std::clamp<qint64>(read_ - at, 0, maxSize);
+            const qint64 n = std::min(end, read_) - at;
+            if (n <= 0) return 0;
             std::memcpy(data, bytes.constData() + at, size_t(n));
             return n;
         } catch (const EReadError& e) {
@@ -82,17 +90,18 @@ protected:
 
 private:
     TFileBytesReader& reader_;
+    qint64 size_ = 0;
     qint64 read_ = 0;
     std::optional<EReadError> failure_;
 };
 
-// The picture that device holds, whose headers are in head.
-QImage DecodeBmp(QIODevice& device, const QByteArray& head, const BmpInfo& info) {
+// The picture Qt's reader makes of device, whose headers are in head; nothing when the reader refuses it.
+std::optional<QImage> DecodeBmp(QIODevice& device, const QByteArray& head, const BmpInfo& info) {
     QImage image(info.width, info.height, ReaderFormat(head, info));
     if (image.isNull()) throw EOutOfResources(QStringLiteral("Not enough storage is available to process this command"));
     image.fill(0);
     QImageReader reader(&device, "bmp");
-    if (!reader.read(&image) || image.isNull()) throw InvalidBitmap();
+    if (!reader.read(&image) || image.isNull()) return std::nullopt;
     return image;
 }
 
@@ -159,6 +168,7 @@ BmpInfo ProbeBmp(const QByteArray& bytes, qint64 fileSize, qint64* needed) {
     if (bits <= 8) {
         const quint32 used = headerSize == kCoreHeaderSize ? 0 : U32(bytes, 46);
         const qint64 colours = used ? qint64(used) : (qint64(1) << bits);
+        if (colours > 256) throw InvalidBitmap();
         tableEnd += colours * (headerSize == kCoreHeaderSize ? 3 : 4);
     }
     const qint64 pixelsStart = std::max<qint64>(dataOffset, tableEnd);
@@ -168,9 +178,13 @@ BmpInfo ProbeBmp(const QByteArray& bytes, qint64 fileSize, qint64* needed) {
         *needed = pixelsStart + rowBytes * info.height;
         if (*needed > fileSize) throw InvalidBitmap();
     } else {
-        // A run-length stream ends where its own codes say: steps (even steps of nothing) make a valid stream
-        // as long as its writer liked, so no length follows from the header.
-        *needed = fileSize;
+        // A run-length stream ends where its own codes say, but no writer needs more than a step (four bytes)
+        // for each pixel and each row: what lies past that allowance, steps that move nothing among it, is not
+        // read, so that such a file costs what its picture costs however long it is. The stream starts at the
+        // pixel offset where the file reaches it and the reader's seek there succeeds, else after the palette.
+        const qint32 offset = qint32(dataOffset);
+        const qint64 streamStart = offset > tableEnd && offset <= fileSize ? offset : tableEnd;
+        *needed = std::min(fileSize, streamStart + kRleStepBytes * (qint64(info.width) + 1) * info.height + kRleSlackBytes);
     }
     return info;
 }
@@ -235,15 +249,16 @@ QByteArray EncodeBmp24(const TBitmap& bitmap) {
 void TBitmap::LoadFromFile(const QString& fileName) {
     TFileBytesReader reader(fileName, 2 * kMaxBitmapBytes);
     // The headers are judged against the file's size before any pixel is read, and only the bytes the
-    // picture uses are read.
+    // picture may use are read.
     qint64 needed = 0;
     const QByteArray head = reader.Head(kBmpHeadersBytes);
     const BmpInfo info = ProbeBmp(head, reader.Size(), &needed);
     if (info.compression == kBiRle8 || info.compression == kBiRle4) {
-        TFileBytesDevice device(reader);
-        const QImage image = DecodeBmp(device, head, info);
+        TFileBytesDevice device(reader, needed);
+        const std::optional<QImage> image = DecodeBmp(device, head, info);
         if (device.Failure()) throw *device.Failure();
-        TakePicture(*this, image, info);
+        if (!image) throw InvalidBitmap();
+        TakePicture(*this, *image, info);
         return;
     }
     // Rows are judged again once they are in, should the file have shrunk meanwhile.
@@ -251,11 +266,15 @@ void TBitmap::LoadFromFile(const QString& fileName) {
 }
 
 void TBitmap::LoadFromBytes(const QByteArray& bytes) {
-    const BmpInfo info = ProbeBmp(bytes);
+    qint64 needed = 0;
+    const BmpInfo info = ProbeBmp(bytes, bytes.size(), &needed);
+    // The reader gets the same bytes as from the file: a run-length stream no further than its allowance.
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(bytes.left(qsizetype(needed)));
     buffer.open(QIODevice::ReadOnly);
-    TakePicture(*this, DecodeBmp(buffer, bytes, info), info);
+    const std::optional<QImage> image = DecodeBmp(buffer, bytes, info);
+    if (!image) throw InvalidBitmap();
+    TakePicture(*this, *image, info);
 }
 
 QByteArray TBitmap::SaveToBytes() const { return EncodeBmp24(*this); }

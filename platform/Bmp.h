@@ -21,8 +21,9 @@ struct BmpInfo {
 // BMP file that can be read, or when the pixel data of an uncompressed file is cut short.
 BmpInfo ProbeBmp(const QByteArray& bytes);
 // The same judgement from the first bytes of a file of fileSize bytes (kBmpHeadersBytes of them are enough);
-// needed receives how many of the file's bytes an uncompressed picture uses, and the file's size for a
-// run-length picture, whose stream ends only where its own codes say.
+// needed receives how many of the file's bytes the picture may use: those an uncompressed picture's rows
+// take, and for a run-length picture, whose stream ends only where its own codes say, the file up to an
+// allowance of four bytes for each pixel and each row past the stream's start.
 BmpInfo ProbeBmp(const QByteArray& head, qint64 fileSize, qint64* needed);
 constexpr qint64 kBmpHeadersBytes = 14 + 124 + 12;  // file header, the largest info header, colour masks
 

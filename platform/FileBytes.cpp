@@ -164,22 +164,26 @@ TFileBytesReader::TFileBytesReader(const QString& fileName, qint64 maxBytes) {
 const QByteArray& TFileBytesReader::Head(qint64 count) {
     const qint64 target = std::min(count, limit_);
     qint64 got = bytes_.size();
-    if (ended_ || got >= target) return bytes_;
-    bytes_.resize(qsizetype(target));
-    while (got < target) {
-        const ssize_t n = ::read(fd_.Get(), bytes_.data() + got, size_t(target - got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            bytes_.truncate(qsizetype(got));
-            throw StreamReadError();
+    while (!ended_ && got < target) {
+        // The buffer grows with what the file holds: to its claimed size at first, then in doubling steps
+        // should it grow, never to a count that the file doesn't reach.
+        const qint64 step = std::min(target, std::max({size_ + 1, 2 * got, qint64(64 * 1024)}));
+        bytes_.resize(qsizetype(step));
+        while (got < step) {
+            const ssize_t n = ::read(fd_.Get(), bytes_.data() + got, size_t(step - got));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                bytes_.truncate(qsizetype(got));
+                throw StreamReadError();
+            }
+            if (n == 0) {
+                ended_ = true;
+                break;
+            }
+            got += n;
         }
-        if (n == 0) {
-            ended_ = true;
-            break;
-        }
-        got += n;
+        bytes_.truncate(qsizetype(got));
     }
-    bytes_.truncate(qsizetype(got));
     return bytes_;
 }
 
