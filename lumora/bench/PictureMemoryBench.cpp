@@ -2,12 +2,14 @@
 //   picture_memory_bench
 // Opens, one at a time, folders holding a file that claims far more than it holds (a JPEG of a few hundred
 // bytes declaring 18000 x 18000, baseline and progressive; 2 GiB of nothing named .bmp; 1 GiB of nothing
-// named .jpg), then a real 48-megapixel picture followed by an ordinary one, in the browse window
-// (offscreen). For each it prints the build's time, the peak resident memory during it and the resident
-// memory afterwards, each against the resident memory before. Every hostile file should cost well under
-// 0.2 s and 300 MB at its peak; after the large picture memory should come back to within 100 MB.
+// named .jpg), run-length pictures of 1 x 1 pixel padded to 512 MiB and 2 GiB with steps that move nothing,
+// then a real 48-megapixel picture followed by an ordinary one, in the browse window (offscreen). For each it
+// prints the build's time, the peak resident memory during it and the resident memory afterwards, each
+// against the resident memory before. Every hostile file should cost well under 0.2 s and 300 MB at its
+// peak; after the large picture memory should come back to within 100 MB.
 #include "Application.h"
 #include "BenchArguments.h"
+#include "BmpFiles.h"
 #include "Dialogs.h"
 #include "FileBytes.h"
 #include "FileSystem.h"
@@ -50,12 +52,23 @@ QByteArray Declaring(int width, int height, bool progressive) {
     return WithDeclaredSize(WriteWithLibjpeg(16, 16, 3, JCS_RGB, JCS_YCbCr, false, black, progressive), width, height);
 }
 
+// A run-length picture of 1 x 1 pixel, its one pixel then steps that move nothing ("00 02 00 00") up to size
+// bytes: a valid stream that no writer needs.
+void WriteStepPaddedPicture(const QString& path, qint64 size) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(MakeBmp(40, 1, 1, 8, 1, kPalette, Bytes({1, 1})));
+    const QByteArray steps = QByteArray("\x00\x02\x00\x00", 4).repeated(1 << 18);
+    while (file.size() + steps.size() <= size) file.write(steps);
+}
+
 // The legend, in the usage text and above the table of a run.
 constexpr char kColumns[] =
     "Columns: time (s) = opening the folder in the browse window, its thumbnails included; peak (MB) = the\n"
     "highest resident memory while it opens, after (MB) = the resident memory once it is open, both against\n"
     "the resident memory before; boxes = the error boxes (\"读取文件：…时发生错误！\") it showed, one for each\n"
-    "picture refused. Each lying file should take well under 0.2 s and 300 MB at its peak and show one box;\n"
+    "picture refused. Each lying file should take well under 0.2 s and 300 MB at its peak and show one box, but\n"
+    "for the padded run-length pictures, which are read only as far as their one pixel needs and show none;\n"
     "the real pictures show none, and after them memory should come back to within 100 MB.\n";
 
 }  // namespace
@@ -92,6 +105,9 @@ int main(int argc, char** argv) {
     {
         const QByteArray baseline = Declaring(18000, 18000, false), progressive = Declaring(18000, 18000, true);
         const QString a = folder("a"), b = folder("b"), c = folder("c"), d = folder("d"), e = folder("e");
+        const QString f = folder("f"), g = folder("g");
+        WriteStepPaddedPicture(f + "/steps.bmp", GiB / 2);
+        WriteStepPaddedPicture(g + "/steps.bmp", 2 * GiB);
         WriteFileBytes(a + "/huge.jpg", baseline);
         WriteFileBytes(b + "/huge.jpg", progressive);
         sparse(c + "/hole.bmp", {}, 2 * GiB);
@@ -105,7 +121,8 @@ int main(int argc, char** argv) {
         std::printf("JPEG declaring 18000 x 18000: %lld bytes; progressive: %lld bytes\n", qint64(baseline.size()),
                     qint64(progressive.size()));
         cases = {{"18000 x 18000 JPEG", a}, {"18000 x 18000 progressive JPEG", b}, {"2 GiB of nothing, .bmp", c},
-                 {"1 GiB of nothing, .jpg", d}, {"48 MP picture, then a 2 MP one", e}};
+                 {"1 GiB of nothing, .jpg", d}, {"1 x 1 RLE8, 512 MiB of steps, .bmp", f},
+                 {"1 x 1 RLE8, 2 GiB of steps, .bmp", g}, {"48 MP picture, then a 2 MP one", e}};
     }
 
     TFormBrowse form;

@@ -1,5 +1,6 @@
 // Writes small valid pictures into <folder>/jpeg and <folder>/bmp, and programs with icons into <folder>/pe, as
 // a starting corpus for the fuzz targets.
+#include "BmpFiles.h"
 #include "FileBytes.h"
 #include "Graphics.h"
 #include "Jpeg.h"
@@ -28,6 +29,17 @@ int main(int argc, char** argv) {
         jpeg.Assign(b);
         jpeg.SaveToFile(root + "/jpeg/" + name + ".jpg");
     }
+    // Run-length pictures: streams that step over pixels, and careless or hostile ones of every kind of code.
+    for (const Recipe recipe : {Recipe::RunThenStep, Recipe::AbsoluteThenStep, Recipe::EmptyStepsFirst}) {
+        for (const int bits : {4, 8}) {
+            const QByteArray palette = bits == 8 ? kPalette : kPalette + QByteArray(12 * 4, '\0');
+            platform::WriteFileBytes(root + QString("/bmp/rle%1-%2.bmp").arg(bits).arg(int(recipe)),
+                                     MakeBmp(40, 12, 5, bits, bits == 8 ? 1 : 2, palette, SteppingStream(recipe, bits, 12, 5)));
+        }
+    }
+    QRandomGenerator random(1);
+    for (int i = 0; i < 8; ++i)
+        platform::WriteFileBytes(root + QString("/bmp/rle-random%1.bmp").arg(i), RandomRunLengthFile(random));
     QDir().mkpath(root + "/pe");
     PeBuilder pe;
     pe.Icon({PeBuilder::Solid(16, 16, 0xFFFF0000), PeBuilder::Solid(32, 32, 0xFF00FF00, 4)});

@@ -1,4 +1,5 @@
 #include "Bmp.h"
+#include "BmpFiles.h"
 #include "Exceptions.h"
 #include "Graphics.h"
 
@@ -10,62 +11,6 @@
 using namespace platform;
 
 namespace {
-
-void Put16(QByteArray& b, int v) {
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
-}
-void Put32(QByteArray& b, quint32 v) {
-    for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF));
-}
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray b;
-    for (int v : values) b.append(char(v));
-    return b;
-}
-
-// A BMP file as other programs write them: headerSize 12 (OS/2), 40, 108 (V4) or 124 (V5); table is the
-// palette or the masks that follow the header; pixels are the rows as stored.
-QByteArray MakeBmp(int headerSize, int width, int height, int bits, int compression, const QByteArray& table,
-                   const QByteArray& pixels, quint32 alphaMask = 0) {
-    QByteArray header;
-    Put32(header, quint32(headerSize));
-    if (headerSize == 12) {
-        Put16(header, width);
-        Put16(header, height);
-        Put16(header, 1);
-        Put16(header, bits);
-    } else {
-        Put32(header, quint32(width));
-        Put32(header, quint32(height));
-        Put16(header, 1);
-        Put16(header, bits);
-        Put32(header, quint32(compression));
-        Put32(header, quint32(pixels.size()));
-        Put32(header, 2835);
-        Put32(header, 2835);
-        Put32(header, bits <= 8 ? quint32(table.size() / 4) : 0);  // colours used
-        Put32(header, 0);
-        if (headerSize >= 108) {
-            const bool masks = compression == 3;
-            Put32(header, masks ? 0x00FF0000u : 0);
-            Put32(header, masks ? 0x0000FF00u : 0);
-            Put32(header, masks ? 0x000000FFu : 0);
-            Put32(header, alphaMask);
-            Put32(header, 0x73524742u);  // 'sRGB'
-            header.append(QByteArray(36 + 12, '\0'));
-            if (headerSize == 124) header.append(QByteArray(16, '\0'));
-        }
-    }
-    QByteArray file("BM");
-    Put32(file, quint32(14 + header.size() + table.size() + pixels.size()));
-    Put32(file, 0);
-    Put32(file, quint32(14 + header.size() + table.size()));
-    return file + header + table + pixels;
-}
-
-// Palette entries blue, green, red, 0.
-const QByteArray kPalette = Bytes({0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0});  // red green blue white
 
 TColor At(TBitmap& b, int x, int y) { return b.Canvas().Pixel(x, y); }
 
@@ -172,45 +117,6 @@ TEST(BmpRead, PixelsThatAnRleFileSkipsArePaletteColourZero) {
 
 namespace {
 
-// Run-length streams that move with steps ("00 02 dx dy"), which may make a stream longer than any bound its
-// header implies. Palette indices come from (x + y) % 3 + 1, so the pixels a step skips (index 0) stand out.
-enum class Recipe {
-    RunThenStep,        // "01 v" then a step of one pixel, all along each row
-    AbsoluteThenStep,   // an absolute run of three pixels, then a step of one pixel
-    EmptyStepsFirst,    // RunThenStep, each row led by 100 steps that move nothing
-};
-
-int IndexAt(int x, int y) { return (x + y) % 3 + 1; }
-
-// The stream, bottom row first as the file holds it; y in IndexAt counts rows from the top.
-QByteArray SteppingStream(Recipe recipe, int bits, int width, int height) {
-    QByteArray s;
-    const auto put = [&s](std::initializer_list<int> values) {
-        for (int v : values) s.append(char(v));
-    };
-    for (int row = 0; row < height; ++row) {
-        const int y = height - 1 - row;
-        if (recipe == Recipe::EmptyStepsFirst)
-            for (int i = 0; i < 100; ++i) put({0, 2, 0, 0});
-        if (recipe == Recipe::AbsoluteThenStep) {
-            for (int x = 0; x + 3 < width + 1; x += 4) {
-                const int a = IndexAt(x, y), b = IndexAt(x + 1, y), c = IndexAt(x + 2, y);
-                if (bits == 8) put({0, 3, a, b, c, 0});  // padded to a whole word
-                else put({0, 3, a << 4 | b, c << 4});
-                put({0, 2, 1, 0});
-            }
-        } else {
-            for (int x = 0; x < width; x += 2) {
-                put({1, bits == 8 ? IndexAt(x, y) : IndexAt(x, y) << 4});
-                put({0, 2, 1, 0});
-            }
-        }
-        put({0, 0});
-    }
-    put({0, 1});
-    return s;
-}
-
 // What the stream means, pixel by pixel: the palette colour each pixel should show.
 TColor ExpectedAt(Recipe recipe, int x, int y) {
     static const TColor palette[] = {clRed, clLime, clBlue, clWhite};
@@ -257,6 +163,34 @@ TEST(BmpRead, RunLengthPicturesWithStepsReadFromTheirFileAsAWhole) {
             for (int x = 0; x < c.width; ++x) wrong += At(fromFile, x, y) != ExpectedAt(c.recipe, x, y);
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// The file is read through its own device, the bytes in memory through a buffer: every run-length file must
+// give the same picture, or the same error, both ways.
+TEST(BmpRead, RunLengthFilesReadFromTheirFileAsFromMemory) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("random.bmp");
+    QRandomGenerator random(20261217);
+    int pictures = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray file = RandomRunLengthFile(random);
+        // A new file each time: writing over an emptied one makes the file system flush it at every close.
+        QFile::remove(path);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(file), file.size());
+        out.close();
+        TBitmap fromFile, fromMemory;
+        const QString read = LoadOutcome([&](platform::TBitmap& b) { b.LoadFromFile(path); }, fromFile);
+        const QString held = LoadOutcome([&](platform::TBitmap& b) { b.LoadFromBytes(file); }, fromMemory);
+        ASSERT_EQ(read.toStdString(), held.toStdString()) << "file " << i << ": " << file.toHex().left(200).toStdString();
+        if (read.contains("digest")) {
+            ASSERT_EQ(fromFile.Image(), fromMemory.Image()) << "file " << i;
+            ++pictures;
+        }
+    }
+    // Most of them are pictures, so the comparison is of pixels rather than of errors.
+    EXPECT_GT(pictures, 2000);
 }
 
 TEST(BmpRead, DamagedFilesRaiseAndLeaveTheBitmapUnchanged) {

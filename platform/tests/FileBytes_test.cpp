@@ -282,6 +282,11 @@ TEST(ReadFileBytes, ReadsRegularFilesOnlyAndNoFurtherThanTheLimit) {
     ASSERT_EQ(QFileInfo("/proc/self/status").size(), 0);
     EXPECT_THROW(ReadFileBytes("/proc/self/status", 16), EOutOfResources);
     EXPECT_TRUE(ReadFileBytes("/proc/self/status", 1 << 20).startsWith("Name:"));
+
+    // Asking for more than the file holds reserves no room for what it doesn't hold.
+    TFileBytesReader reader(regular, qint64(4) << 30);
+    EXPECT_EQ(reader.Head(qint64(2) << 30), "0123456789");
+    EXPECT_LT(reader.Head(0).capacity(), 1 << 20);
 }
 
 namespace {
@@ -320,6 +325,9 @@ TEST(PictureFileReads, HeadersAreJudgedBeforeTheRestIsRead) {
     put(0, 4), put(0, 4), put(14 + 40 + 8, 4), put(40, 4), put(2, 4), put(1, 4), put(1, 2), put(8, 2), put(1, 4);
     put(0, 4), put(0, 4), put(0, 4), put(2, 4), put(0, 4), put(0x000000FF, 4), put(0x00FF0000, 4);
     rle += QByteArray("\x02\x01\x00\x01", 4);
+    // The same picture without its end, then 16 MiB of steps that move nothing: a valid stream of no use.
+    const QByteArray steps = rle.left(rle.size() - 2) + QByteArray("\x00\x02\x00\x00", 4).repeated(4 << 20);
+    WriteFileBytes(dir.filePath("steps.bmp"), steps);
     TJPEGImage jpeg;
     jpeg.Assign(twoByTwo);
     jpeg.Compress();
@@ -345,6 +353,7 @@ TEST(PictureFileReads, HeadersAreJudgedBeforeTheRestIsRead) {
         {"1 GiB of nothing named .jpg", SparseFile(dir.filePath("hole.jpg"), "", GiB), Invalid},
         {"a picture followed by 1 GiB", SparseFile(dir.filePath("tail.bmp"), twoByTwo.SaveToBytes(), GiB), Loads},
         {"run-length picture followed by 1 GiB", SparseFile(dir.filePath("rle.bmp"), rle, GiB), Loads},
+        {"run-length picture followed by 16 MiB of steps that move nothing", dir.filePath("steps.bmp"), Loads},
         {"BMP header declaring more rows than the file", SparseFile(dir.filePath("rows.bmp"), manyRows, 100 << 20), Invalid},
         {"JPEG of a few bytes declaring 18000 x 18000", SparseFile(dir.filePath("huge.jpg"), declaresHuge, declaresHuge.size()), Invalid},
         {"JPEG declaring 60000 x 18000 followed by 1 GiB", SparseFile(dir.filePath("large.jpg"), tooLarge, GiB), OutOfResources},
