@@ -10,7 +10,7 @@ usage: bash build.sh run | test | fuzz [seconds]
   run            build and start Lumora (on a virtual screen when there is no display)
   test           build and run every test
   fuzz [seconds] build the fuzz targets with clang into build-fuzz/ and run each for that many seconds
-                 (default 60), keeping the corpus in build-fuzz/corpus/
+                 (1 to 2147483647, default 60), keeping the corpus in build-fuzz/corpus/
 Missing Debian packages are installed first (with sudo when not root).
 TEXT
 }
@@ -31,10 +31,19 @@ case "$command" in
         [ $# -le 2 ] || refuse "unexpected argument \"$3\" after fuzz $2"
         seconds="${2-60}"
         # Digits, not all of them 0: libFuzzer would take 0 seconds as no limit at all.
-        [[ "$seconds" =~ ^[0-9]*[1-9][0-9]*$ ]] ||
+        [[ "$seconds" =~ ^0*([1-9][0-9]*)$ ]] ||
             refuse "fuzz seconds must be a whole number above 0, not \"$seconds\""
+        # libFuzzer keeps the time in an int and takes a larger number as no limit as well. Compared as digit
+        # strings without the leading zeros, since bash arithmetic would wrap on a long one.
+        digits="${BASH_REMATCH[1]}"
+        [ ${#digits} -lt 10 ] || { [ ${#digits} -eq 10 ] && ! [[ "$digits" > 2147483647 ]]; } ||
+            refuse "fuzz seconds must be at most 2147483647, not \"$seconds\""
         ;;
-    -h | --help) usage; exit 0 ;;
+    -h | --help)
+        [ $# -eq 1 ] || refuse "unexpected argument \"$2\" after $command"
+        usage
+        exit 0
+        ;;
     *) refuse "unknown command \"$command\"" ;;
 esac
 

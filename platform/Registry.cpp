@@ -284,7 +284,8 @@ bool TRegistry::ValueExists(const QString& name) const {
 
 void TRegistry::WriteString(const QString& name, const QString& value) {
     const auto fail = [&] { return ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name)); };
-    if (!open_) throw fail();
+    // The store's text holds values under a named key only: at the root they would have nowhere to go.
+    if (!open_ || current_.isEmpty()) throw fail();
     Store store(root_);
     if (!store.ok) throw fail();
     store.Create(current_);

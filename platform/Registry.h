@@ -32,7 +32,7 @@ public:
     bool DeleteKey(const QString& key);
 
     // Values of the open key. ReadString gives "" for a missing value; WriteString raises ERegistryException
-    // when no key is open or the store cannot be written.
+    // when no key is open, the open key is the root (which holds no values) or the store cannot be written.
     QString ReadString(const QString& name) const;
     // The same for a caller that must not take a lossy decoding for the value: nothing when the stored bytes
     // are not UTF-8 text.

@@ -1,5 +1,5 @@
 // The registry store: keys and values ignoring case, kept as spelled, escaping, deletion below a key, the
-// seeded shell folders, and a store that cannot be written.
+// seeded shell folders, a store that cannot be written, and the root key, which holds no values.
 #include "Exceptions.h"
 #include "FileSystem.h"
 #include "QtPrinters.h"
@@ -142,4 +142,35 @@ TEST_F(RegistryStore, AValueThatIsNotTextIsNeverReadAsTextAndIsSavedBackAsItWas)
     reg.WriteString("Install", "/opt/z/Lumora/");
     EXPECT_EQ(reg.ReadText("Install"), std::optional<QString>("/opt/z/Lumora/"));
     EXPECT_EQ(reg.ReadText("Escaped"), std::nullopt);
+}
+
+TEST_F(RegistryStore, TheRootKeyOpensAndListsItsKeysButHoldsNoValues) {
+    // The store's text keeps values under named keys only, so the root refuses them as an unwritable store
+    // would, and reading there finds nothing.
+    TRegistry setup(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(setup.OpenKey("SOFTWARE\\Lumora", true));
+    setup.WriteString("Install", "/opt/x/");
+    const auto stored = [] { QFile f(RegistryFilePath(HKEY_LOCAL_MACHINE)); f.open(QIODevice::ReadOnly); return f.readAll(); };
+    const QByteArray before = stored();
+
+    for (const char* root : {"\\", "", "\\\\\\"}) {
+        SCOPED_TRACE(root);
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(root, false));
+        EXPECT_EQ(reg.GetKeyNames(), QStringList{"SOFTWARE"});
+        EXPECT_EQ(reg.ReadString("Install"), "");
+        EXPECT_EQ(reg.ReadText("Install"), std::optional<QString>(""));
+        EXPECT_FALSE(reg.ValueExists("Install"));
+        try {
+            reg.WriteString("Install", "/opt/y/");
+            ADD_FAILURE() << "a value was written at the root";
+        } catch (const ERegistryException& e) {
+            EXPECT_EQ(e.Message(), "Failed to set data for 'Install'");
+        }
+        EXPECT_FALSE(reg.DeleteKey("\\"));
+        EXPECT_EQ(stored(), before);
+        // The open root is where relative paths start.
+        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Lumora", false));
+        EXPECT_EQ(reg.ReadString("Install"), "/opt/x/");
+    }
 }

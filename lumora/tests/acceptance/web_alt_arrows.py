@@ -47,6 +47,7 @@ def focused_roles(web):
 h.double_click(other_file('a.txt'))
 web = h.wait_window(r'^Web Browser', timeout=20, proc=p)
 time.sleep(4)
+first = address(web)
 h.focus_window(browse)
 h.double_click(other_file('b.txt'))
 time.sleep(4)
@@ -54,19 +55,27 @@ h.focus_window(web)
 time.sleep(0.5)
 check('the second file is on show', address(web) == [os.path.join(folder, 'b.txt')])
 
+# Each key is judged by the address read just before it (and a step back by the address it returns to), so
+# that a key that did nothing fails its own line and lets no later line pass or fail in its place.
+before_back = address(web)
 h.press('alt+Left')
 time.sleep(3)
-check('Alt+Left from the page goes back', address(web) == [os.path.join(folder, 'a.txt')])
+after_back = address(web)
+check('Alt+Left from the page goes back', after_back != before_back and after_back == first)
 h.press('alt+Right')
 time.sleep(3)
-check('Alt+Right from the page goes forward', address(web) == [os.path.join(folder, 'b.txt')])
+after_forward = address(web)
+check('Alt+Right from the page goes forward', after_forward != after_back and after_forward == before_back)
 
 h.press('Tab')
 time.sleep(0.5)
 check('Tab reaches the address box', 'combo box' in focused_roles(web))
+# Only a page that has one to go back to shows that the box kept the key.
+before_box = address(web)
 h.press('alt+Left')
 time.sleep(3)
-check('Alt+Left in the address box stays', address(web) == [os.path.join(folder, 'b.txt')])
+check('Alt+Left in the address box stays on a page that can go back',
+      before_box != first and address(web) == before_box)
 
 on_button = False
 for _ in range(10):
