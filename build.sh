@@ -66,7 +66,7 @@ install_missing() {
 # windows are laid out for.
 fonts=(fonts-dejavu-core fonts-wqy-microhei fonts-liberation2)
 install_missing cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-webengine-dev \
-    libjpeg62-turbo-dev libgsf-1-dev xvfb xauth libgl-dev "${fonts[@]}"
+    libjpeg62-turbo-dev libgsf-1-dev libfuse3-dev xvfb xauth libgl-dev "${fonts[@]}"
 
 # What the script starts and makes for a while: ended and removed however it ends, Ctrl+C included.
 screen_pid="" scratch=()

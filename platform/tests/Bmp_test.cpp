@@ -1,7 +1,9 @@
 #include "Bmp.h"
 #include "BmpFiles.h"
 #include "Exceptions.h"
+#include "FileSizeLimit.h"
 #include "Graphics.h"
+#include "UnreadableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using namespace platform_test;
 
 namespace {
 
@@ -254,6 +257,85 @@ TEST(BmpRead, FileErrors) {
     QDir(dir.path()).mkdir("folder.bmp");
     EXPECT_THROW(b.LoadFromFile(dir.filePath("folder.bmp")), EFOpenError);
     EXPECT_THROW(BmpBitCount(dir.filePath("missing.bmp")), EFOpenError);
+}
+
+namespace {
+
+// An RLE8 picture of 700 rows in 258 bytes each, after a palette of 256 greys: absolute runs of 254 pixels
+// (so that one of them lies across the stream's first 64 KiB), or runs of two pixels, 128 to a row.
+QByteArray LongRle8(bool absolute) {
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i) palette += Bytes({i, i, i, 0});
+    QByteArray stream;
+    for (int row = 0; row < 700; ++row) {
+        if (absolute) {
+            stream += Bytes({0, 254});
+            for (int x = 0; x < 254; ++x) stream += char(x + row);
+        } else {
+            for (int x = 0; x < 256; x += 2) stream += Bytes({2, (x + row) & 0xFF});
+        }
+        stream += Bytes({0, 0});
+    }
+    stream += Bytes({0, 1});
+    return MakeBmp(40, absolute ? 254 : 256, 700, 8, 1, palette, stream);
+}
+
+}  // namespace
+
+// A file whose reads fail part-way is a read error wherever the failure falls, never a picture that is not
+// valid, however Qt's reader takes the short data.
+TEST(BmpRead, ReadErrorsRaiseStreamReadErrorAndLeaveTheBitmapUnchanged) {
+    const QByteArray absolute = LongRle8(true), runs = LongRle8(false);
+    const qint64 pixels = 14 + 40 + 256 * 4;
+    // The row whose absolute run holds bytes 65536 to 65540 of the file.
+    const qint64 straddling = pixels + (65536 - pixels) / 258 * 258;
+    ASSERT_LT(straddling + 2, 65536);
+    ASSERT_GT(straddling + 2 + 254, 65540);
+    QByteArray rows24;
+    for (int i = 0; i < 100 * 100 * 3; ++i) rows24 += char(i * 7);
+    const QByteArray direct = MakeBmp(40, 100, 100, 24, 0, {}, rows24);
+
+    // Read whole through the same kind of file, the long pictures load as from memory.
+    for (const QByteArray* file : {&absolute, &runs}) {
+        const Deadline deadline(60);
+        const UnreadableFile whole(*file, file->size());
+        if (!whole.Unavailable().isEmpty()) GTEST_SKIP() << whole.Unavailable().toStdString();
+        TBitmap fromFile, fromMemory;
+        ASSERT_NO_THROW(fromFile.LoadFromFile(whole.Path()));
+        ASSERT_NO_THROW(fromMemory.LoadFromBytes(*file));
+        EXPECT_EQ(fromFile.Image(), fromMemory.Image());
+    }
+
+    const struct {
+        const char* name;
+        const QByteArray& file;
+        qint64 readable;  // the bytes that read before the failure
+    } cases[] = {
+        {"RLE8, right after the headers and palette", runs, pixels},
+        {"RLE8, inside the first 64 KiB", runs, pixels + 20000},
+        {"RLE8, inside an absolute run", absolute, 65540},
+        {"RLE8, further on in a long stream", runs, 150000},
+        {"24-bit, inside the rows", direct, 54 + 50 * 300 + 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.readable, c.file.size());
+        const Deadline deadline(60);
+        const UnreadableFile file(c.file, c.readable);
+        if (!file.Unavailable().isEmpty()) GTEST_SKIP() << file.Unavailable().toStdString();
+        TBitmap b(3, 1);
+        b.Canvas().SetPixel(1, 0, clRed);
+        const QImage before = b.Image().copy();
+        try {
+            b.LoadFromFile(file.Path());
+            ADD_FAILURE() << "no error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), "Stream read error");
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+        EXPECT_EQ(b.Image(), before);
+    }
 }
 
 TEST(BmpWrite, TwentyFourBitFileHasExactHeaderAndBottomUpPaddedRows) {

@@ -1,7 +1,9 @@
 #include "Exceptions.h"
+#include "FileSizeLimit.h"
 #include "Graphics.h"
 #include "Jpeg.h"
 #include "LibjpegWriter.h"
+#include "UnreadableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -338,6 +340,20 @@ TEST(JpegFile, LoadKeepsTheBytesAndReportsFileErrors) {
     QDir(dir.path()).mkdir("folder.jpg");
     EXPECT_THROW(jpeg.LoadFromFile(dir.filePath("folder.jpg")), EFOpenError);
     EXPECT_EQ(jpeg.Data(), bytes);  // unchanged by the failed loads
+
+    // A read that fails once the headers have been judged, in the scans past the first 64 KiB.
+    const QByteArray large = Encode(Noise(400, 400));
+    ASSERT_GT(large.size(), 100000);
+    const platform_test::Deadline deadline(60);
+    const platform_test::UnreadableFile unreadable(large, 100000);
+    if (!unreadable.Unavailable().isEmpty()) GTEST_SKIP() << unreadable.Unavailable().toStdString();
+    try {
+        jpeg.LoadFromFile(unreadable.Path());
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Stream read error");
+    }
+    EXPECT_EQ(jpeg.Data(), bytes);
 }
 
 TEST(JpegEncode, QualityChangesTheFileAndTheColoursSurvive) {
