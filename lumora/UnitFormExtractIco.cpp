@@ -43,7 +43,7 @@ TFormExtractIco::TFormExtractIco(QWidget* parent) : TForm(parent) {
 
 void TFormExtractIco::LoadIcons(const QString& FileName, TProgressSink& Bar) {
     try {
-        const TIconFile file(FileName);
+        const TIconFile file(FileName, fileBytes_);
         const int n = file.Count();
         const TListViewUpdate update(*ListView1);
         ListView1->Clear();
@@ -65,6 +65,7 @@ void TFormExtractIco::LoadIcons(const QString& FileName, TProgressSink& Bar) {
         // A file with more icons than memory: what was loaded goes, so that the error box has room to show.
         ListView1->Clear();
         ImageList1->Clear();
+        fileBytes_.clear();
         Bar.SetVisible(false);
         throw OutOfMemory();
     }
@@ -82,6 +83,12 @@ bool TFormExtractIco::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return TForm::eventFilter(watched, event);
+}
+
+void TFormExtractIco::hideEvent(QHideEvent* event) {
+    // Kept for the next file only while the window is open: a closed one holds no file's bytes.
+    fileBytes_.clear();
+    TForm::hideEvent(event);
 }
 
 void TFormExtractIco::ListView1MouseDown(Qt::MouseButton button, int x, int y) {

@@ -8,6 +8,7 @@
 #include "Menus.h"
 #include "Progress.h"
 
+#include <QByteArray>
 #include <QMenu>
 
 class TFormExtractIco : public platform::TForm {
@@ -30,6 +31,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // The last file listed, its memory read into again by the next: fresh memory for a large file would have
+    // the system map and clear each of its pages again at every listing.
+    QByteArray fileBytes_;
 };
 
 extern TFormExtractIco* FormExtractIco;

@@ -148,7 +148,7 @@ namespace {
 EOutOfResources FileTooLarge() { return EOutOfResources(QStringLiteral("Not enough storage is available to process this command")); }
 }  // namespace
 
-TFileBytesReader::TFileBytesReader(const QString& fileName, qint64 maxBytes) {
+TFileBytesReader::TFileBytesReader(const QString& fileName, qint64 maxBytes, QByteArray storage) {
     if (fileName.isEmpty()) throw CannotOpenFile(fileName);
     struct stat st {};
     fd_ = OpenRegularFile(fileName, O_RDONLY, &st);
@@ -159,6 +159,9 @@ TFileBytesReader::TFileBytesReader(const QString& fileName, qint64 maxBytes) {
     // The size is only a hint (files under /proc claim 0, a file may grow while it is read): one byte past
     // the limit is read at most, enough to tell that the file is too large.
     limit_ = std::min<qint64>(maxBytes_, std::numeric_limits<qsizetype>::max() - 1) + 1;
+    // Emptied by truncating, which keeps the memory: Head() then resizes within it.
+    bytes_ = std::move(storage);
+    bytes_.truncate(0);
 }
 
 const QByteArray& TFileBytesReader::Head(qint64 count) {
@@ -198,7 +201,9 @@ QByteArray TFileBytesReader::ReadAll() {
     return std::move(bytes_);
 }
 
-QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes) { return TFileBytesReader(fileName, maxBytes).ReadAll(); }
+QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes, QByteArray storage) {
+    return TFileBytesReader(fileName, maxBytes, std::move(storage)).ReadAll();
+}
 
 ReplaceResult ReplaceFileContents(const QString& fileName, qint64 size, const ContentSource& source,
                                   const ReplaceOptions& options) {

@@ -32,15 +32,18 @@ TFileDescriptor CreateNewFile(int folder, const QByteArray& name, mode_t mode);
 // The file's bytes. Only a regular file (or a link to one) is read: anything else, a folder, a FIFO or a
 // device, raises EFOpenError like a file that cannot be opened, without waiting for a writer. Raises EReadError
 // when it cannot be read, and EOutOfResources when it holds more than maxBytes; never reads more than one byte
-// past maxBytes, whatever size the file claims.
-QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes);
+// past maxBytes, whatever size the file claims. The bytes go into storage's memory, its contents dropped, when
+// it is large enough and not shared: a caller that reads file after file can hand back the last one's bytes
+// instead of taking fresh memory from the system for each.
+QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes, QByteArray storage = {});
 
 // A file opened for bounded reads, so that its first bytes are judged before the rest is read. It opens as
 // ReadFileBytes does and raises the same errors: only a regular file, never waiting for a writer, and
-// EOutOfResources at once when the file claims more than maxBytes.
+// EOutOfResources at once when the file claims more than maxBytes. It reads into storage's memory as
+// ReadFileBytes does.
 class TFileBytesReader {
 public:
-    TFileBytesReader(const QString& fileName, qint64 maxBytes);
+    TFileBytesReader(const QString& fileName, qint64 maxBytes, QByteArray storage = {});
 
     // The size the file had when it was opened.
     qint64 Size() const { return size_; }

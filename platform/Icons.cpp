@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -296,17 +297,28 @@ TIcon TPeIconReader::Icon(int index) const {
 
 namespace {
 // Only a regular file is read, without waiting on a FIFO; one that cannot be read or is too large has no icons.
-QByteArray ProgramBytes(const QString& fileName) {
+// The bytes go into storage's memory where it can hold them.
+QByteArray ProgramBytes(const QString& fileName, QByteArray storage = {}) {
     try {
-        return ReadFileBytes(fileName, TIconFile::kMaxFileBytes);
+        return ReadFileBytes(fileName, TIconFile::kMaxFileBytes, std::move(storage));
     } catch (const Exception&) {
         return {};
     }
 }
+
+TPeIconReader ReaderOf(const QByteArray& bytes) {
+    return TPeIconReader(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+}
+
+const QByteArray& ReadInto(QByteArray& buffer, const QString& fileName) {
+    buffer = ProgramBytes(fileName, std::move(buffer));
+    return buffer;
+}
 }  // namespace
 
-TIconFile::TIconFile(const QString& fileName)
-    : bytes_(ProgramBytes(fileName)), reader_(reinterpret_cast<const uchar*>(bytes_.constData()), bytes_.size()) {}
+TIconFile::TIconFile(const QString& fileName) : bytes_(ProgramBytes(fileName)), reader_(ReaderOf(bytes_)) {}
+
+TIconFile::TIconFile(const QString& fileName, QByteArray& buffer) : reader_(ReaderOf(ReadInto(buffer, fileName))) {}
 
 int ExtractIconCount(const QString& fileName) { return TIconFile(fileName).Count(); }
 

@@ -60,6 +60,10 @@ private:
 class TIconFile {
 public:
     explicit TIconFile(const QString& fileName);
+    // Reads the file into buffer, in the memory it holds where that is large enough (see ReadFileBytes), and
+    // the icons from there: a window that lists file after file keeps one buffer for all of them instead of
+    // taking fresh memory for each. buffer must outlive this object and stay untouched meanwhile.
+    TIconFile(const QString& fileName, QByteArray& buffer);
     TIconFile(const TIconFile&) = delete;
     TIconFile& operator=(const TIconFile&) = delete;
     // The number of icons; 0 when the file has none or cannot be read.
@@ -72,7 +76,7 @@ public:
     static constexpr qint64 kMaxFileBytes = qint64(256) << 20;
 
 private:
-    QByteArray bytes_;
+    QByteArray bytes_;  // the file's bytes, unless the caller's buffer holds them
     TPeIconReader reader_;
 };
 

@@ -57,10 +57,9 @@ int main(int argc, char** argv) {
         "per icon, many / few: the larger list's time per icon over the smaller one's. Near 1 means the cost per\n"
         "icon does not grow with the count; one run moves by up to 0.1 on a busy machine. Below 1 where what each\n"
         "listing pays once (opening the file, painting the window) weighs on a small library's few icons.\n"
-        "Somewhat above 1 where the C library's allocator gives the larger file's buffer fresh memory at every\n"
-        "listing (here from about 20 MB, 6,000 icons) and the smaller one's not: the system zeroes each of its\n"
-        "pages as the file is read in, about 2 us per icon; and where the larger file no longer fits the\n"
-        "processor's cache while its icons are decoded, about 0.3 us per icon.\n");
+        "Somewhat above 1 where the larger file no longer fits the processor's cache while its icons are\n"
+        "decoded (about 0.3 us per icon with a 32 MB cache). The window reads each file into the memory it read\n"
+        "the last one into: the warm-up listing of the larger file pays for taking that memory from the system.\n");
     if (refused >= 0) return refused;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
@@ -80,7 +79,8 @@ int main(int argc, char** argv) {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
     // The first listing of each also pays for what the process does once (the window's first layout, the
-    // style's caches, the allocator's pages); the best of several in turn is what a listing costs.
+    // style's caches, the memory the file and the tiles take); the best of several in turn is what a listing
+    // costs.
     SecondsPerIcon(form, small, icons / 8);
     SecondsPerIcon(form, large, icons);
     double few = 1e9, many = 1e9;

@@ -22,7 +22,10 @@
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
+#include <typeinfo>
+#include <utility>
 
 using namespace platform;
 using namespace platform_test;
@@ -287,6 +290,60 @@ TEST(ReadFileBytes, ReadsRegularFilesOnlyAndNoFurtherThanTheLimit) {
     TFileBytesReader reader(regular, qint64(4) << 30);
     EXPECT_EQ(reader.Head(qint64(2) << 30), "0123456789");
     EXPECT_LT(reader.Head(0).capacity(), 1 << 20);
+}
+
+// Bytes read into memory that held an earlier file's: the same bytes and the same errors as into fresh memory,
+// nothing left over from before, and a storage that another holder shares stays as that holder had it.
+TEST(ReadFileBytes, IntoHandedBackMemoryReadsTheSameAsIntoFreshMemory) {
+    QTemporaryDir dir;
+    const QString fifo = dir.path() + "/pipe.bmp";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    const QString zero = dir.path() + "/zero.jpg";
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString shortFile = dir.path() + "/short.bmp";
+    WriteFileBytes(shortFile, "0123456789");
+    const QString longFile = dir.path() + "/long.bmp";
+    WriteFileBytes(longFile, QByteArray(100000, 'x'));
+    const QString empty = dir.path() + "/empty.bmp";
+    WriteFileBytes(empty, QByteArray());
+    const QString link = dir.path() + "/link.bmp";
+    ASSERT_TRUE(QFile::link(shortFile, link));
+
+    // What was read, or the class and message of the error raised.
+    const auto outcome = [](const std::function<QByteArray()>& read) -> std::pair<QByteArray, QString> {
+        try {
+            return {read(), QString()};
+        } catch (const Exception& e) {
+            return {QByteArray(), QString::fromLatin1(typeid(e).name()) + ": " + e.Message()};
+        }
+    };
+    const Deadline deadline(20);
+    const QString proc = "/proc/self/status";
+    for (const QString& path : {shortFile, longFile, empty, link, proc, fifo, zero, dir.path(), QString()}) {
+        for (const qint64 limit : {qint64(9), qint64(10), qint64(16), qint64(1) << 20}) {
+            SCOPED_TRACE(path.toStdString() + ", at most " + std::to_string(limit));
+            const auto fresh = outcome([&] { return ReadFileBytes(path, limit); });
+            // Memory that held a longer file, as the reader hands it back: truncated, not freed.
+            QByteArray before = ReadFileBytes(longFile, 1 << 20);
+            const char* memory = before.constData();
+            QByteArray reused;
+            const auto again = outcome([&] { return reused = ReadFileBytes(path, limit, std::move(before)); });
+            if (path == proc) {
+                // Its own status changes from read to read; its first line does not.
+                EXPECT_EQ(fresh.first.left(5), again.first.left(5));
+                EXPECT_EQ(fresh.second, again.second);
+            } else {
+                EXPECT_EQ(fresh, again);
+            }
+            if (again.second.isEmpty()) EXPECT_EQ(reused.constData(), memory) << "the memory handed back is read into";
+        }
+    }
+
+    QByteArray kept = ReadFileBytes(longFile, 1 << 20);
+    const QByteArray shared = kept;
+    EXPECT_EQ(ReadFileBytes(shortFile, 100, kept), "0123456789");
+    EXPECT_EQ(shared, QByteArray(100000, 'x'));
+    EXPECT_EQ(kept, QByteArray(100000, 'x'));
 }
 
 namespace {

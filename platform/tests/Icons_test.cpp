@@ -1,12 +1,16 @@
 // Icons of PE files, drawn on a white tile, and ".ico" files; fixtures come from PeBuilder.
 #include "Exceptions.h"
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "Icons.h"
 #include "PeBuilder.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace platform;
 
@@ -153,6 +157,82 @@ TEST(PeIcons, RepeatedIconGroupTypesCountOnceAndGroupsStopAt65535) {
         ASSERT_EQ(CountOf(file), c.count);
         // Copies of a name lead to the same group: red, green, red, ...
         EXPECT_EQ(Tile(IconOf(file, c.count - 1)).Canvas().Pixel(5, 5), (c.count - 1) % 2 ? clLime : clRed);
+    }
+}
+
+namespace {
+
+bool SameIcon(const TIcon& a, const TIcon& b) { return a.Colour == b.Colour && a.Mask == b.Mask && a.Alpha == b.Alpha; }
+
+// The icons read from the file alone against those read into a buffer that earlier files were read into.
+void ExpectSameIconsThroughTheBuffer(const QString& path, QByteArray& buffer) {
+    const TIconFile alone(path);
+    const TIconFile shared(path, buffer);
+    ASSERT_EQ(shared.Count(), alone.Count());
+    for (int i = -1; i <= alone.Count(); ++i) EXPECT_TRUE(SameIcon(shared.Icon(i), alone.Icon(i))) << "icon " << i;
+}
+
+}  // namespace
+
+// One buffer read into again and again holds each file as it is, whatever the files before it held: generated
+// programs whole, cut short (after the whole file, so that its bytes are still in the buffer) and with bytes
+// overwritten, then files that cannot be read at all.
+TEST(PeIcons, FilesReadIntoOneBufferGiveTheIconsOfEachAlone) {
+    QTemporaryDir dir;
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const auto image = [&]() -> PeBuilder::Image {
+        const QRgb colour = qRgba(int(next(256)), int(next(256)), int(next(256)), int(next(256)));
+        const int side = int(8 + next(57));
+        switch (next(4)) {
+        case 0: return PeBuilder::Solid(side, side, colour);
+        case 1: return PeBuilder::Dib(side, side, 4, [=](int x, int y) { return (x + y) % 3 ? colour : kBlue; });
+        case 2: return PeBuilder::Dib(side, side, 32, [=](int x, int) { return x % 2 ? colour : 0u; },
+                                      [](int, int y) { return y < 4; });
+        default: {
+            QImage picture(side, side, QImage::Format_ARGB32);
+            picture.fill(colour);
+            return PeBuilder::Png(picture);
+        }
+        }
+    };
+    QByteArray buffer;
+    int listed = 0;
+    for (int program = 0; program < 60; ++program) {
+        PeBuilder pe;
+        for (int group = 0, groups = int(next(7)); group < groups; ++group) {
+            std::vector<PeBuilder::Image> images;
+            for (int i = 0, n = int(1 + next(3)); i < n; ++i) images.push_back(image());
+            pe.Icon(images);
+        }
+        const QByteArray whole = pe.Build(next(2) == 1);
+        QByteArray overwritten = whole;
+        for (int i = 0, n = int(1 + next(8)); i < n; ++i) overwritten[qsizetype(next(quint32(whole.size())))] = char(next(256));
+        for (const QByteArray& bytes : {whole, whole.left(qsizetype(next(quint32(whole.size())))), overwritten}) {
+            const QString path = dir.filePath(QStringLiteral("p%1.dll").arg(listed++));
+            WriteFileBytes(path, bytes);
+            SCOPED_TRACE(path.toStdString());
+            ExpectSameIconsThroughTheBuffer(path, buffer);
+        }
+    }
+
+    // A program too large to be read, though its first bytes are whole (a hole takes no disk), a FIFO that
+    // must not be waited on, a folder, a missing file: no icons either way, and a file after them still reads.
+    PeBuilder pe;
+    pe.Icon({PeBuilder::Solid(32, 32, kRed)}).Icon({PeBuilder::Solid(32, 32, kGreen)});
+    const QString tooLarge = dir.filePath("large.dll"), fifo = dir.filePath("pipe.dll"), last = dir.filePath("last.dll");
+    WriteFileBytes(tooLarge, pe.Build(true));
+    ASSERT_TRUE(QFile::resize(tooLarge, TIconFile::kMaxFileBytes + 1));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    WriteFileBytes(last, pe.Build(true));
+    const platform_test::Deadline deadline(20);
+    for (const QString& path : {last, tooLarge, fifo, dir.path(), dir.filePath("missing.dll"), last}) {
+        SCOPED_TRACE(path.toStdString());
+        ExpectSameIconsThroughTheBuffer(path, buffer);
+        EXPECT_EQ(TIconFile(path, buffer).Count(), path == last ? 2 : 0);
     }
 }
 
