@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QThread>
+#include <csignal>
 #include <stdexcept>
 
 namespace platform {
@@ -43,7 +44,24 @@ void TApplication::ShowException(const std::exception& error) {
     MessageBox(nullptr, text, title_, MB_OK | MB_ICONERROR);
 }
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+void FileSizeLimitReached(int) {}
+}  // namespace
+
+detail::ProcessStartUp::ProcessStartUp() {
+    // Caught rather than ignored: an ignored signal stays ignored in every program this one starts (the
+    // installed Lumora, Tintwork, a viewer for the read-me, the web engine's processes), a caught one is back
+    // at its default there. The handler does nothing: the write that went past the limit fails with EFBIG
+    // (the one that reached it was cut short), and a call that the signal's delivery interrupts in another
+    // thread is restarted.
+    struct sigaction action {};
+    action.sa_handler = FileSizeLimitReached;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : ProcessStartUp(), QApplication(argc, argv) {
     setQuitOnLastWindowClosed(false);
     // The programs' texts are Chinese: prefer a font that has the glyphs.
     QFont font = QApplication::font();

@@ -53,10 +53,20 @@ private:
 // The one application object of the program.
 TApplication& Application();
 
-// The QApplication of every program and GUI test: no program ends when its last window closes (only the
-// main form's close or Terminate ends it). Handlers are guarded where they are called (Connect, Guarded);
-// notify catches only what one of them missed, as a last resort.
-class GuardedApplication : public QApplication {
+namespace detail {
+// What the process needs before anything else of it runs, Qt's own start-up included: a write past the
+// file-size limit (ulimit -f) fails with EFBIG, to be reported as a full disk is, instead of the SIGXFSZ
+// that the system sends with it ending the program at once.
+struct ProcessStartUp {
+    ProcessStartUp();
+};
+}  // namespace detail
+
+// The QApplication of every program and GUI test, and their start-up: no program ends when its last window
+// closes (only the main form's close or Terminate ends it), and none is ended by a write past the file-size
+// limit (see ProcessStartUp). Handlers are guarded where they are called (Connect, Guarded); notify catches only
+// what one of them missed, as a last resort.
+class GuardedApplication : private detail::ProcessStartUp, public QApplication {
 public:
     GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;

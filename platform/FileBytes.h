@@ -19,7 +19,8 @@ namespace platform {
 TFileDescriptor OpenRegularFile(const QString& path, int access, struct stat* status);
 
 // Writes all n bytes at offset (or at the file position when offset is negative), going on after a short
-// write. Answers false with errno set when a write fails, ENOSPC when one stores nothing.
+// write. Answers false with errno set when a write fails (EFBIG past the file-size limit, which a short write
+// reached), ENOSPC when one stores nothing.
 bool WriteAll(int fd, const char* data, qint64 n, qint64 offset = -1);
 
 // Makes name in the open folder (AT_FDCWD: the current folder) a new, empty file, open for writing, with mode

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -143,29 +144,52 @@ bool OpenFolderWithoutLinks(const QString& path, OpenedFolder* folder) {
     return true;
 }
 
-QString RealPathOf(const TFileDescriptor& file) {
+namespace {
+
+// Whether path (absolute, free of links) names the file opened: errno ENOENT when it names another one.
+bool Reaches(const QByteArray& path, const struct stat& opened) {
+    struct stat named {};
+    if (::lstat(path.constData(), &named) != 0) return false;
+    if (!SameFile(named, opened)) {
+        errno = ENOENT;
+        return false;
+    }
+    return true;
+}
+
+// The system's name for the open descriptor fd, from the folder of such names: "" with errno set where there
+// is none (no such folder, no /proc mounted) or it is no path from "/".
+QByteArray SystemNameOf(int fd, const QString& descriptorNames) {
     char buffer[PATH_MAX + 1];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(file.Get());
+    const QByteArray link = QFile::encodeName(descriptorNames) + '/' + QByteArray::number(fd);
     const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
     if (n < 0) return {};
     if (size_t(n) == sizeof buffer) {
         errno = ENAMETOOLONG;
         return {};
     }
-    const QByteArray path(buffer, n);
-    // The system names a removed file "/… (deleted)" and one outside the root without a leading "/": only a
-    // path that still reaches this very file is its path.
-    if (!path.startsWith('/')) {
+    // The system names a removed file "/… (deleted)" and one outside the root without a leading "/".
+    if (buffer[0] != '/') {
         errno = ENOENT;
         return {};
     }
-    struct stat opened {}, named {};
-    if (::fstat(file.Get(), &opened) != 0 || ::lstat(path.constData(), &named) != 0) return {};
-    if (!SameFile(named, opened)) {
-        errno = ENOENT;
-        return {};
-    }
-    return QFile::decodeName(path);
+    return QByteArray(buffer, n);
+}
+
+}  // namespace
+
+QString RealPathOf(const TFileDescriptor& file, const QString& openedAs, const QString& descriptorNames) {
+    struct stat opened {};
+    if (::fstat(file.Get(), &opened) != 0) return {};
+    // Only a path that still reaches this very file is its path: the system's name for it ("(deleted)" names
+    // another file, if any), else the path it was opened by with every link resolved.
+    const QByteArray named = SystemNameOf(file.Get(), descriptorNames);
+    if (!named.isEmpty() && Reaches(named, opened)) return QFile::decodeName(named);
+    if (openedAs.isEmpty()) return {};
+    char resolved[PATH_MAX];
+    if (!::realpath(QFile::encodeName(openedAs).constData(), resolved)) return {};
+    if (!Reaches(QByteArray(resolved), opened)) return {};
+    return QFile::decodeName(QByteArray(resolved));
 }
 
 QString PlatformRoot() {

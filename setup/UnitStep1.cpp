@@ -11,7 +11,6 @@
 #include "copy1.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -66,18 +65,24 @@ void TFormStep1::Button2Click() {
     const QString installBase = chosen + install::kProductFolder;
     const QString setupDir = setupDir_;
     QString refusal;
-    const platform::TFileDescriptor installFolder = OpenInstallFolder(chosen, &refusal);
+    // Folders this run makes go again if it is refused or fails before a file is in them (on the way out of
+    // an exception, before its box shows).
+    TMadeFolders made;
+    const platform::TFileDescriptor installFolder = OpenInstallFolder(chosen, &refusal, &made);
     if (!refusal.isEmpty()) {
+        made.RemoveEmpty();
         platform::MessageBox(this, refusal, platform::Application().Title(), platform::MB_OK);
         return;
     }
     // The links and the record name the folder the files really go into, every link on the way resolved:
     // Uninstall refuses a recorded path that passes through a link, and the install would then stay for good.
-    const QString installReal = platform::RealPathOf(installFolder);
+    // Without /proc, the path the folder was opened by is resolved instead, where it still leads to it.
+    const QString installReal = platform::RealPathOf(installFolder, installBase);
     if (installReal.isEmpty()) platform::RaiseInOut(installBase, errno);
     InstallDir = installReal + QLatin1Char('/');
     // Every file goes into the folder opened and judged above, whatever later happens to its name.
     for (const QString& name : install::kInstallFiles) CopyInstallFile(setupDir, installFolder.Get(), installBase, name);
+    made.Keep();
     Form1->ShowModal();
 }
 
@@ -87,16 +92,65 @@ void TFormStep1::Button4Click() {
 
 QString GetSetupDir() { return QFileInfo(QCoreApplication::applicationFilePath()).path() + QLatin1Char('/'); }
 
-platform::TFileDescriptor OpenInstallFolder(const QString& chosenFolder, QString* refusal) {
+void TMadeFolders::Add(int parent, const QByteArray& name) {
+    Made made;
+    if (parent != AT_FDCWD) {
+        made.parent.Reset(::fcntl(parent, F_DUPFD_CLOEXEC, 0));
+        if (!made.parent.Valid()) return;
+    }
+    made.name = name;
+    // Known by its device and inode, so that only this very folder is ever removed.
+    if (::fstatat(parent, name.constData(), &made.status, AT_SYMLINK_NOFOLLOW) != 0) return;
+    made_.push_back(std::move(made));
+}
+
+void TMadeFolders::RemoveEmpty() {
+    const int savedErrno = errno;
+    while (!made_.empty()) {
+        const Made& made = made_.back();
+        const int parent = made.parent.Valid() ? made.parent.Get() : AT_FDCWD;
+        struct stat now {};
+        if (::fstatat(parent, made.name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(now.st_mode) ||
+            !platform::SameFile(now, made.status))
+            break;
+        // Removes only an empty folder: one with anything in it stays, and so do the folders above it.
+        if (::unlinkat(parent, made.name.constData(), AT_REMOVEDIR) != 0) break;
+        made_.pop_back();
+    }
+    made_.clear();
+    errno = savedErrno;
+}
+
+namespace {
+
+// Makes the folder path and, first, the folders above it that are missing, as QDir::mkpath does, noting in
+// *made each folder made. What cannot be made is left to the open that follows, which names the reason.
+void MakeFolderPath(QByteArray path, TMadeFolders* made) {
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    if (::mkdir(path.constData(), 0777) == 0) {
+        made->Add(AT_FDCWD, path);
+        return;
+    }
+    if (errno != ENOENT) return;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0) return;
+    MakeFolderPath(path.left(slash), made);
+    if (::mkdir(path.constData(), 0777) == 0) made->Add(AT_FDCWD, path);
+}
+
+}  // namespace
+
+platform::TFileDescriptor OpenInstallFolder(const QString& chosenFolder, QString* refusal, TMadeFolders* made) {
     refusal->clear();
     const QString installBase = chosenFolder + install::kProductFolder;
     // The chosen folder is taken as the user named it, links and all; a folder that cannot be made fails
     // the copy with the system's reason.
-    QDir().mkpath(chosenFolder);
+    MakeFolderPath(QFile::encodeName(chosenFolder), made);
     const platform::TFileDescriptor chosen(::open(QFile::encodeName(chosenFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!chosen.Valid()) platform::RaiseInOut(installBase, errno);
     const QByteArray name = QFile::encodeName(install::kProductFolder);
     const int madeError = ::mkdirat(chosen.Get(), name.constData(), 0777) == 0 ? 0 : errno;
+    if (madeError == 0) made->Add(chosen.Get(), name);
     // The install folder itself must be a real folder: through a link, the files would land wherever the
     // link points, and the record would name a folder that Uninstall rightly refuses to delete.
     platform::TFileDescriptor folder = platform::OpenFolderAt(chosen.Get(), name.constData(), platform::FolderUse::PassThrough);

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <sys/stat.h>
+#include <vector>
 
 class TFormStep1 : public install::TSetupPage {
     Q_OBJECT
@@ -28,7 +30,8 @@ public:
     QString InstallDir;
 
     void Button3Click();
-    // Copies the six files; a failure raises EInOutError and the options page is not shown.
+    // Copies the six files; a failure raises EInOutError and the options page is not shown. The folders this
+    // run made for the install go again when it is refused or fails before a file is in them (TMadeFolders).
     void Button2Click();
     void Button4Click();
 
@@ -41,11 +44,38 @@ extern TFormStep1* FormStep1;
 // The running program's folder, ending in "/".
 QString GetSetupDir();
 
+// The folders that one run of the copy step made for the install. When the run ends before anything was put
+// into them (refused, or failed before the first file), they go again: innermost first, each that is still
+// the very folder made (the same device and inode) and empty, up to the first that cannot go. Nothing that
+// was there before the run is touched, and a folder with anything in it stays.
+class TMadeFolders {
+public:
+    TMadeFolders() = default;
+    TMadeFolders(const TMadeFolders&) = delete;
+    TMadeFolders& operator=(const TMadeFolders&) = delete;
+    ~TMadeFolders() { RemoveEmpty(); }
+
+    // Notes that the run has just made the folder name in the open folder parent (AT_FDCWD: name is a path).
+    void Add(int parent, const QByteArray& name);
+    // The run is done: what it made stays.
+    void Keep() { made_.clear(); }
+    // Removes what it made as said above; the destructor does this for a run that ends without Keep.
+    void RemoveEmpty();
+
+private:
+    struct Made {
+        platform::TFileDescriptor parent;  // invalid: name is a path
+        QByteArray name;
+        struct stat status {};
+    };
+    std::vector<Made> made_;
+};
+
 // Makes the folder "Lumora" inside chosenFolder (and chosenFolder with the folders above it, when missing) and
-// opens it. The chosen folder may be reached through links; "Lumora" must be a real folder: where it is a link
-// or not a folder, *refusal says so and the descriptor is invalid. Raises EInOutError, naming the system's
-// reason, when the folder cannot be made or opened.
-platform::TFileDescriptor OpenInstallFolder(const QString& chosenFolder, QString* refusal);
+// opens it, noting in *made each folder it made. The chosen folder may be reached through links; "Lumora" must
+// be a real folder: where it is a link or not a folder, *refusal says so and the descriptor is invalid. Raises
+// EInOutError, naming the system's reason, when the folder cannot be made or opened.
+platform::TFileDescriptor OpenInstallFolder(const QString& chosenFolder, QString* refusal, TMadeFolders* made);
 
 // Copies fileName from sourceDir into the folder open as targetFolder (named targetDir in messages) in blocks
 // of 2048 bytes. The target is always a new regular file: whatever stands under its name is removed, never

@@ -2,10 +2,9 @@
 #include "ConvertHelpers.h"
 
 #include "Exceptions.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using platform::EFCreateError;
@@ -98,16 +97,12 @@ TEST_P(ConvertFile, FailedWriteKeepsTheOlderOutput) {
     converter->SetInputFile(dir.filePath("a.pas"));
     converter->SetOutputFile(dir.filePath("out"));
 
-    // Files of this process may not grow past 1000 bytes for the moment.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString message = ConvertExpecting<EWriteError>();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    QString message;
+    {
+        // Files of this process may not grow past 1000 bytes for the moment.
+        const platform_test::FileSizeLimit small(1000);
+        message = ConvertExpecting<EWriteError>();
+    }
 
     EXPECT_EQ(message, "Stream write error");
     EXPECT_EQ(ReadFile(dir.filePath("out")), "older");

@@ -20,51 +20,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <sys/mount.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace platform;
 
 namespace {
-
-// A small file system of its own (a tmpfs) mounted over folder while it lives; what the folder held is hidden
-// meanwhile.
-class SmallDisk {
-public:
-    SmallDisk(const QString& folder, int kib) : folder_(QFile::encodeName(folder)) {
-        QDir().mkpath(folder);
-        const QByteArray options = "size=" + QByteArray::number(kib) + "k";
-        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(folder_.constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool Mounted() const { return mounted_; }
-
-    // Fills the disk with a file of its own but for free bytes (rounded up to whole pages).
-    void Fill(qint64 free) {
-        const QByteArray name = folder_ + "/filler";
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        const std::vector<char> page(4096, 'f');
-        qint64 size = 0;
-        for (ssize_t n; (n = ::write(fd, page.data(), page.size())) > 0;) size += n;
-        EXPECT_EQ(errno, ENOSPC);
-        const qint64 left = (free + 4095) / 4096 * 4096;
-        EXPECT_EQ(::ftruncate(fd, off_t(size - size % 4096 - left)), 0);
-        ::close(fd);
-    }
-
-private:
-    QByteArray folder_;
-    bool mounted_ = false;
-};
 
 const QString kDesktopKey = ".DEFAULT\\Control Panel\\desktop";
 
@@ -253,7 +214,7 @@ TEST_F(Wallpaper, SettingThatCannotBeWrittenIsReportedStopsTheCommandAndKeepsThe
 }
 
 TEST_F(Wallpaper, FullDiskUnderWinIniTakesThePictureButNotTheSettings) {
-    SmallDisk disk(GetWindowsDirectory(), 64);
+    platform_test::SmallDisk disk(GetWindowsDirectory(), 64);
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     // The user's win.ini holds more than a page, the old wallpaper less.
     WriteFileBytes(WinIni(), "[fonts]\r\n" + QByteArray("x=") + QByteArray(9000, 'x') + "\r\n");
@@ -284,7 +245,7 @@ TEST_F(Wallpaper, FullDiskUnderTheRegistryIsReportedAndTheStyleStays) {
         messages.Clear();
         for (TMenuItem* item : {view->MenuSetWallPaperCenter, view->MenuSetWallPaperTiled, view->MenuSetWallPaperStretch})
             item->SetChecked(false);
-        SmallDisk disk(QFileInfo(RegistryFilePath(HKEY_USERS)).path(), 64);
+        platform_test::SmallDisk disk(QFileInfo(RegistryFilePath(HKEY_USERS)).path(), 64);
         if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
         view->Image1->SetPicture(Picture(4, 4, 1));
         if (earlierUse) view->MenuSetWallPaperTiled->trigger();

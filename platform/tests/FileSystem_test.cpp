@@ -95,6 +95,62 @@ TEST(RealPathOf, NamesTheOpenFolderByTheLinkFreePathThatReachesItNow) {
     }
 }
 
+TEST(RealPathOf, WithoutTheSystemsNamesForOpenFilesResolvesThePathItWasOpenedByAndChecksItReachesIt) {
+    // Where /proc is not mounted, the folder of the system's names for open descriptors does not exist: the
+    // path the folder was opened by, every link on the way resolved, names it when it reaches that very
+    // folder still.
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString noProc = real + "/no proc/self/fd";
+    ASSERT_TRUE(QDir().mkpath(real + "/home"));
+    ASSERT_TRUE(QDir().mkpath(real + "/other/Lumora"));
+    ASSERT_TRUE(QFile::link(real + "/data", real + "/home/absolute"));
+    ASSERT_EQ(::symlink("../data", QFile::encodeName(real + "/home/relative").constData()), 0);
+    ASSERT_TRUE(QFile::link(real + "/home/relative", real + "/home/link to a link"));
+    ASSERT_TRUE(QFile::link(real + "/data", real + "/home/switched"));
+    const auto open = [](const QString& path) { return TFileDescriptor(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)); };
+    // expected: without the system's names; withThem: with them (/proc/self/fd), whatever became of the path.
+    const struct { const char* what; QString opened, expected, withThem; std::function<void()> after; } cases[] = {
+        {"a plain path", real + "/data/Lumora", real + "/data/Lumora", real + "/data/Lumora", [] {}},
+        {"through a link", real + "/home/absolute/Lumora", real + "/data/Lumora", real + "/data/Lumora", [] {}},
+        {"through a link to a relative link and \"..\"", real + "/home/link to a link/../data/Lumora", real + "/data/Lumora",
+         real + "/data/Lumora", [] {}},
+        // The path it was opened by reaches nothing now, or another folder: no path is known that reaches it.
+        {"moved after it was opened", real + "/data/Lumora", "", real + "/data/Moved",
+         [&] { ASSERT_TRUE(QDir().rename(real + "/data/Lumora", real + "/data/Moved")); }},
+        {"moved, and another folder made under its name", real + "/data/Lumora", "", real + "/data/Moved again",
+         [&] {
+             ASSERT_TRUE(QDir().rename(real + "/data/Lumora", real + "/data/Moved again"));
+             ASSERT_TRUE(QDir().mkpath(real + "/data/Lumora"));
+         }},
+        {"removed after it was opened", real + "/data/Gone", "", "", [&] { ASSERT_TRUE(QDir().rmdir(real + "/data/Gone")); }},
+        {"a link on the way turned to another folder", real + "/home/switched/Lumora", "", real + "/data/Lumora",
+         [&] {
+             ASSERT_TRUE(QFile::remove(real + "/home/switched"));
+             ASSERT_TRUE(QFile::link(real + "/other", real + "/home/switched"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* folder : {"/data/Lumora", "/data/Gone"})
+            if (!QFileInfo::exists(real + folder)) ASSERT_TRUE(QDir().mkpath(real + folder));
+        const TFileDescriptor folder = open(c.opened);
+        ASSERT_TRUE(folder.Valid());
+        c.after();
+        errno = 0;
+        EXPECT_EQ(RealPathOf(folder, c.opened, noProc), c.expected);
+        if (c.expected.isEmpty()) EXPECT_EQ(errno, ENOENT);
+        EXPECT_EQ(RealPathOf(folder, c.opened), c.withThem);
+    }
+    // Without a path to fall back on, the system's missing names leave it unknown.
+    const TFileDescriptor folder = open(real + "/data/Lumora");
+    errno = 0;
+    EXPECT_EQ(RealPathOf(folder, QString(), noProc), "");
+    EXPECT_EQ(errno, ENOENT);
+    // With them, the path it was opened by is not needed.
+    EXPECT_EQ(RealPathOf(folder, real + "/no such folder"), real + "/data/Lumora");
+}
+
 TEST(PlatformRoot, FollowsTheEnvironmentVariable) {
     QTemporaryDir dir;
     const QByteArray old = qgetenv(kPlatformRootVariable);

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "FileSizeLimit.h"
 #include "FileSystem.h"
 #include "InstallLayout.h"
 #include "LumoraSetup.h"
@@ -15,6 +16,7 @@
 #include "UnitStep3.h"
 #include "copy1.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -23,8 +25,14 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::Application;
@@ -429,6 +437,162 @@ TEST_F(SetupWizard, MissingFourthFileStopsTheCopyThereWithAnErrorBox) {
     EXPECT_EQ(present, (QStringList{"Lumora.exe", "templet.htm", "Tintwork.exe"}));
     EXPECT_FALSE(Form1->isVisible());
     EXPECT_TRUE(FormStep1->isVisible());
+}
+
+namespace {
+
+// The install record as it stands: the folder it names, or nothing.
+std::optional<QString> InstallRecord() {
+    platform::TRegistry record(platform::HKEY_LOCAL_MACHINE);
+    if (!record.OpenKey(install::kRecordKey, false)) return std::nullopt;
+    return record.ReadText(install::kRecordValue);
+}
+
+// The names in folder, hidden ones and FIFOs too, sorted.
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+}  // namespace
+
+TEST_F(SetupWizard, AWritePastTheFileSizeLimitStopsTheCopyAsAFullDiskDoes) {
+    // A file-size limit (ulimit -f) cuts the write that crosses it short and fails the next one, whose
+    // signal the setup's start-up keeps from ending the program: the copy stops as on a full disk, with the
+    // system's reason and the file's path in the box. Nothing is rolled back: the files copied before stay
+    // whole, the one that failed stays cut short, the rest are never made, and no record is written.
+    const struct {
+        const char* what;
+        bool smallDisk;  // otherwise a file-size limit
+        const char* reason;
+        const char* failed;  // the file whose write failed
+        qint64 cutAt;        // its size after the failure
+    } cases[] = {
+        // The limit as "ulimit -f 6" gives it, in blocks of 512 bytes.
+        {"a file-size limit", false, "File too large", "Lumora.exe", 6 * 512},
+        // Room for two pages: the first file takes both.
+        {"a full disk", true, "No space left on device", "Tintwork.exe", 0},
+    };
+    Start();
+    RunToCopyPage();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString chosen = targetParent + QStringLiteral("/full%1").arg(++n);
+        const QString lumora = chosen + "/Lumora/";
+        ASSERT_TRUE(QDir().mkpath(chosen));
+        const std::optional<QString> recordBefore = InstallRecord();
+        messages.Clear();
+        Form1->hide();
+        ChooseFolder(chosen);
+        std::optional<platform_test::SmallDisk> disk;
+        if (c.smallDisk) {
+            disk.emplace(chosen, 8);
+            if (!disk->Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+        }
+        {
+            std::optional<platform_test::FileSizeLimit> limit;
+            if (!c.smallDisk) limit.emplace(rlim_t(c.cutAt));
+            QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+        }
+        ASSERT_EQ(messages.Shown().size(), 1u) << messages.Texts().join(",").toStdString();
+        EXPECT_EQ(messages.Shown()[0].text, QString(c.reason) + ": " + lumora + c.failed);
+        EXPECT_EQ(messages.Shown()[0].caption, "Install");
+        EXPECT_TRUE(FormStep1->isVisible());
+        EXPECT_FALSE(Form1->isVisible());
+        EXPECT_FALSE(FormStep3->isVisible());
+        const int failed = install::kInstallFiles.indexOf(c.failed);
+        ASSERT_GE(failed, 0);
+        QStringList made = install::kInstallFiles.mid(0, failed + 1);
+        made.sort();
+        EXPECT_EQ(Entries(lumora), made);
+        for (int i = 0; i < failed; ++i)
+            EXPECT_EQ(ReadAll(lumora + install::kInstallFiles[i]), ReadAll(setupDir + install::kInstallFiles[i]))
+                << install::kInstallFiles[i].toStdString();
+        EXPECT_EQ(ReadAll(lumora + c.failed), ReadAll(setupDir + c.failed).left(c.cutAt));
+        EXPECT_EQ(InstallRecord(), recordBefore);
+    }
+}
+
+TEST_F(SetupWizard, ARunThatFailsBeforeCopyingAnythingRemovesTheFoldersItMade) {
+    // The first file is missing from the setup's folder: the run fails before anything is copied. The folders
+    // it made for the install go again, and only those: a folder that was there before stays, and so does
+    // everything in it. A chosen folder removed after it was chosen is made again, with the folders above it.
+    QFile::remove(setupDir + "Lumora.exe");
+    const QString data = root + "/data";
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QFile::link(data, targetParent + "/linked"));
+    ASSERT_TRUE(QDir().mkpath(targetParent + "/empty Lumora/Lumora"));
+    ASSERT_TRUE(QDir().mkpath(targetParent + "/with files"));
+    WriteAll(targetParent + "/with files/mine.txt", "mine");
+    const struct { const char* what; QString chosen, removedAfterChoosing, inspected; QStringList left; } cases[] = {
+        {"a chosen folder removed with the folder above it", targetParent + "/new/deeper", targetParent + "/new",
+         targetParent, QStringList{"empty Lumora", "linked", "with files"}},
+        {"a removed folder reached through a link", targetParent + "/linked/new", data + "/new", data, QStringList{}},
+        {"a chosen folder that holds files", targetParent + "/with files", "", targetParent + "/with files", QStringList{"mine.txt"}},
+        {"an empty install folder from before", targetParent + "/empty Lumora", "", targetParent + "/empty Lumora", QStringList{"Lumora"}},
+    };
+    Start();
+    RunToCopyPage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        ASSERT_TRUE(QDir().mkpath(c.chosen));
+        ChooseFolder(c.chosen);
+        ASSERT_EQ(FormStep1->Label1->text(), c.chosen + "/");
+        if (!c.removedAfterChoosing.isEmpty()) ASSERT_TRUE(QDir(c.removedAfterChoosing).removeRecursively());
+        QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].caption, "Install");
+        EXPECT_TRUE(messages.Shown()[0].text.startsWith("No such file or directory: ")) << messages.Shown()[0].text.toStdString();
+        EXPECT_TRUE(messages.Shown()[0].text.endsWith("/Lumora.exe")) << messages.Shown()[0].text.toStdString();
+        EXPECT_EQ(Entries(c.inspected), c.left);
+        EXPECT_TRUE(FormStep1->isVisible());
+        EXPECT_FALSE(Form1->isVisible());
+    }
+    EXPECT_TRUE(QFileInfo(targetParent + "/linked").isSymLink());
+}
+
+TEST(SetupWithoutProc, InstallsThroughLinkedFoldersAndRecordsTheRealPath) {
+    // Where /proc is not mounted (some sandboxes), the system names no open folder by its path: the copy step
+    // resolves the chosen path instead. This runs install tests again in a process of their own whose folder
+    // of descriptor names (/proc/self/fd) is an empty folder, in a mount namespace of its own; the rest of /proc
+    // stays, for the sanitizers. (Tests whose own set-up copies files with QFile::copy are left out: seeing
+    // /proc, Qt makes the copy through /proc/self/fd.)
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QByteArray filter = "--gtest_filter=SetupWizard.AFolderChosenThroughLinksIsInstalledAndRecordedByItsRealPath:"
+                              "SetupWizard.CopiesTheSixFilesExactlyAndShowsTheOptionsPage:"
+                              "SetupWizard.ARunThatFailsBeforeCopyingAnythingRemovesTheFoldersItMade";
+    char* argv[] = {const_cast<char*>(self.constData()), const_cast<char*>(filter.constData()), nullptr};
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only calls that are safe in the child of a process with threads, until exec.
+        // "/proc/self" is this process, and stays so through the exec.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc/self/fd", "tmpfs", MS_RDONLY, nullptr) != 0)
+            _exit(77);
+        dup2(output[1], 1);
+        dup2(output[1], 2);
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    ::close(output[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, n);
+    }
+    ::close(output[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot hide /proc/self/fd here (needs a mount namespace)";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.toStdString();
+    EXPECT_TRUE(text.contains("[  PASSED  ] 3 tests.")) << text.toStdString();
 }
 
 TEST_F(SetupWizard, CopyErrorsNameTheReason) {
