@@ -64,7 +64,7 @@ struct OpenedFolder {
 bool OpenFolderWithoutLinks(const QString& path, OpenedFolder* folder);
 
 // The folder in which the system names each open descriptor of this process by the path that reaches it.
-inline const QString kDescriptorNames = QStringLiteral("/proc/self/fd");
+inline constexpr char kDescriptorNames[] = "/proc/self/fd";
 
 // The absolute path, every link resolved, by which the open file or folder is reached now: the system's name
 // for it (in descriptorNames) where it has one, otherwise (no /proc mounted) openedAs, the path it was opened
@@ -72,7 +72,8 @@ inline const QString kDescriptorNames = QStringLiteral("/proc/self/fd");
 // and inode). Answers "" with errno set where neither does: the file was removed, moved away or lies outside
 // this process's root; without the system's names, also where openedAs no longer leads to it (the file moved,
 // or a link on the way was changed).
-QString RealPathOf(const TFileDescriptor& file, const QString& openedAs = {}, const QString& descriptorNames = kDescriptorNames);
+QString RealPathOf(const TFileDescriptor& file, const QString& openedAs = {},
+                   const QString& descriptorNames = QString::fromLatin1(kDescriptorNames));
 
 // The folder that holds the emulated machine state; LUMORA_PLATFORM_ROOT moves it.
 QString PlatformRoot();

@@ -65,8 +65,8 @@ void TFormStep1::Button2Click() {
     const QString installBase = chosen + install::kProductFolder;
     const QString setupDir = setupDir_;
     QString refusal;
-    // Folders this run makes go again if it is refused or fails before a file is in them (on the way out of
-    // an exception, before its box shows).
+    // Folders this run makes go again if it is refused, or fails before the install folder is judged (on the
+    // way out of an exception, before its box shows); once files are copied, a failure keeps what is there.
     TMadeFolders made;
     const platform::TFileDescriptor installFolder = OpenInstallFolder(chosen, &refusal, &made);
     if (!refusal.isEmpty()) {
@@ -80,9 +80,9 @@ void TFormStep1::Button2Click() {
     const QString installReal = platform::RealPathOf(installFolder, installBase);
     if (installReal.isEmpty()) platform::RaiseInOut(installBase, errno);
     InstallDir = installReal + QLatin1Char('/');
+    made.Keep();
     // Every file goes into the folder opened and judged above, whatever later happens to its name.
     for (const QString& name : install::kInstallFiles) CopyInstallFile(setupDir, installFolder.Get(), installBase, name);
-    made.Keep();
     Form1->ShowModal();
 }
 

@@ -31,7 +31,8 @@ public:
 
     void Button3Click();
     // Copies the six files; a failure raises EInOutError and the options page is not shown. The folders this
-    // run made for the install go again when it is refused or fails before a file is in them (TMadeFolders).
+    // run made for the install go again when it is refused or fails before the install folder is judged
+    // (TMadeFolders); a failed copy keeps the install folder and what was copied into it.
     void Button2Click();
     void Button4Click();
 
@@ -44,8 +45,8 @@ extern TFormStep1* FormStep1;
 // The running program's folder, ending in "/".
 QString GetSetupDir();
 
-// The folders that one run of the copy step made for the install. When the run ends before anything was put
-// into them (refused, or failed before the first file), they go again: innermost first, each that is still
+// The folders that one run of the copy step made for the install. When the run ends before the install folder
+// is taken (refused, or failed while making or judging it), they go again: innermost first, each that is still
 // the very folder made (the same device and inode) and empty, up to the first that cannot go. Nothing that
 // was there before the run is touched, and a folder with anything in it stays.
 class TMadeFolders {

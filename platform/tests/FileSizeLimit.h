@@ -42,9 +42,11 @@ private:
 // meanwhile.
 class SmallDisk {
 public:
-    SmallDisk(const QString& folder, int kib) : folder_(QFile::encodeName(folder)) {
+    // inodes, where given, bounds the files and folders it holds, its own top folder among them.
+    SmallDisk(const QString& folder, int kib, int inodes = 0) : folder_(QFile::encodeName(folder)) {
         QDir().mkpath(folder);
-        const QByteArray options = "size=" + QByteArray::number(kib) + "k";
+        QByteArray options = "size=" + QByteArray::number(kib) + "k";
+        if (inodes > 0) options += ",nr_inodes=" + QByteArray::number(inodes);
         mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, options.constData()) == 0;
     }
     ~SmallDisk() {

@@ -513,23 +513,21 @@ TEST_F(SetupWizard, AWritePastTheFileSizeLimitStopsTheCopyAsAFullDiskDoes) {
     }
 }
 
-TEST_F(SetupWizard, ARunThatFailsBeforeCopyingAnythingRemovesTheFoldersItMade) {
-    // The first file is missing from the setup's folder: the run fails before anything is copied. The folders
-    // it made for the install go again, and only those: a folder that was there before stays, and so does
-    // everything in it. A chosen folder removed after it was chosen is made again, with the folders above it.
-    QFile::remove(setupDir + "Lumora.exe");
-    const QString data = root + "/data";
-    ASSERT_TRUE(QDir().mkpath(data));
-    ASSERT_TRUE(QFile::link(data, targetParent + "/linked"));
-    ASSERT_TRUE(QDir().mkpath(targetParent + "/empty Lumora/Lumora"));
-    ASSERT_TRUE(QDir().mkpath(targetParent + "/with files"));
-    WriteAll(targetParent + "/with files/mine.txt", "mine");
-    const struct { const char* what; QString chosen, removedAfterChoosing, inspected; QStringList left; } cases[] = {
-        {"a chosen folder removed with the folder above it", targetParent + "/new/deeper", targetParent + "/new",
-         targetParent, QStringList{"empty Lumora", "linked", "with files"}},
-        {"a removed folder reached through a link", targetParent + "/linked/new", data + "/new", data, QStringList{}},
-        {"a chosen folder that holds files", targetParent + "/with files", "", targetParent + "/with files", QStringList{"mine.txt"}},
-        {"an empty install folder from before", targetParent + "/empty Lumora", "", targetParent + "/empty Lumora", QStringList{"Lumora"}},
+TEST_F(SetupWizard, FoldersARunMadeGoAgainWhenTheInstallFolderCannotBeMade) {
+    // A file system with room for two more folders: the run makes the missing chosen folder and the one above
+    // it, then finds no room for "Lumora". The two folders it made go again, and only those: the folder that
+    // was there before stays, and so does the link the chosen folder was reached through.
+    const QString disk = targetParent + "/disk";
+    const platform_test::SmallDisk small(disk, 64, 4);
+    if (!small.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    ASSERT_TRUE(QDir().mkpath(disk + "/old"));
+    ASSERT_TRUE(QFile::link(disk, targetParent + "/linked disk"));
+    const struct {
+        const char* what;
+        QString chosen;
+    } cases[] = {
+        {"the folder itself", disk + "/old/new/deeper"},
+        {"a folder reached through a link", targetParent + "/linked disk/old/new/deeper"},
     };
     Start();
     RunToCopyPage();
@@ -538,18 +536,30 @@ TEST_F(SetupWizard, ARunThatFailsBeforeCopyingAnythingRemovesTheFoldersItMade) {
         messages.Clear();
         ASSERT_TRUE(QDir().mkpath(c.chosen));
         ChooseFolder(c.chosen);
-        ASSERT_EQ(FormStep1->Label1->text(), c.chosen + "/");
-        if (!c.removedAfterChoosing.isEmpty()) ASSERT_TRUE(QDir(c.removedAfterChoosing).removeRecursively());
+        ASSERT_TRUE(QDir(disk + "/old/new").removeRecursively());
         QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
         ASSERT_EQ(messages.Shown().size(), 1u);
         EXPECT_EQ(messages.Shown()[0].caption, "Install");
-        EXPECT_TRUE(messages.Shown()[0].text.startsWith("No such file or directory: ")) << messages.Shown()[0].text.toStdString();
-        EXPECT_TRUE(messages.Shown()[0].text.endsWith("/Lumora.exe")) << messages.Shown()[0].text.toStdString();
-        EXPECT_EQ(Entries(c.inspected), c.left);
+        EXPECT_EQ(messages.Shown()[0].text, "No space left on device: " + c.chosen + "/Lumora");
+        EXPECT_EQ(Entries(disk), QStringList{"old"});
+        EXPECT_EQ(Entries(disk + "/old"), QStringList{});
         EXPECT_TRUE(FormStep1->isVisible());
         EXPECT_FALSE(Form1->isVisible());
     }
-    EXPECT_TRUE(QFileInfo(targetParent + "/linked").isSymLink());
+    EXPECT_TRUE(QFileInfo(targetParent + "/linked disk").isSymLink());
+
+    // Once the install folder is taken, a failed copy keeps it, and the folders made for it, as they are (the
+    // source is named as the copy forms it, the folder's "/" and then another).
+    QFile::remove(setupDir + "Lumora.exe");
+    const QString fresh = targetParent + "/fresh/deeper";
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    ChooseFolder(fresh);
+    ASSERT_TRUE(QDir(targetParent + "/fresh").removeRecursively());
+    messages.Clear();
+    QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].text, "No such file or directory: " + setupDir + "/Lumora.exe");
+    EXPECT_EQ(Entries(fresh), QStringList{"Lumora"});
 }
 
 TEST(SetupWithoutProc, InstallsThroughLinkedFoldersAndRecordsTheRealPath) {
@@ -561,7 +571,7 @@ TEST(SetupWithoutProc, InstallsThroughLinkedFoldersAndRecordsTheRealPath) {
     const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
     const QByteArray filter = "--gtest_filter=SetupWizard.AFolderChosenThroughLinksIsInstalledAndRecordedByItsRealPath:"
                               "SetupWizard.CopiesTheSixFilesExactlyAndShowsTheOptionsPage:"
-                              "SetupWizard.ARunThatFailsBeforeCopyingAnythingRemovesTheFoldersItMade";
+                              "SetupWizard.FoldersARunMadeGoAgainWhenTheInstallFolderCannotBeMade";
     char* argv[] = {const_cast<char*>(self.constData()), const_cast<char*>(filter.constData()), nullptr};
     int output[2];
     ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
