@@ -252,18 +252,29 @@ TEST_F(FileReplacement, InAClosedFolderTheFileIsWrittenInPlaceAndAFullDiskChange
     EXPECT_EQ(Names(folder), QStringList({"a.bin", "pipe.bin"}));
 }
 
+namespace {
+
+// Files named as pictures in dir: a FIFO, a link to a device, a regular file of ten bytes and a link to it.
+struct OddFiles {
+    explicit OddFiles(const QTemporaryDir& dir)
+        : fifo(dir.path() + "/pipe.bmp"), zero(dir.path() + "/zero.jpg"), regular(dir.path() + "/a.bmp"),
+          link(dir.path() + "/link.bmp") {
+        EXPECT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+        EXPECT_TRUE(QFile::link("/dev/zero", zero));
+        WriteFileBytes(regular, "0123456789");
+        EXPECT_TRUE(QFile::link(regular, link));
+    }
+    const QString fifo, zero, regular, link;
+};
+
+}  // namespace
+
 // Only regular files are read, and never far past the limit: a FIFO neither blocks nor is read, a device
 // is refused, and a file that claims to be empty is still held to the limit.
 TEST(ReadFileBytes, ReadsRegularFilesOnlyAndNoFurtherThanTheLimit) {
     QTemporaryDir dir;
-    const QString fifo = dir.path() + "/pipe.bmp";
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
-    const QString zero = dir.path() + "/zero.jpg";
-    ASSERT_TRUE(QFile::link("/dev/zero", zero));
-    const QString regular = dir.path() + "/a.bmp";
-    WriteFileBytes(regular, "0123456789");
-    const QString link = dir.path() + "/link.bmp";
-    ASSERT_TRUE(QFile::link(regular, link));
+    const OddFiles odd(dir);
+    const QString &fifo = odd.fifo, &zero = odd.zero, &regular = odd.regular, &link = odd.link;
     const QString dangling = dir.path() + "/dangling.bmp";
     ASSERT_TRUE(QFile::link(dir.path() + "/nowhere", dangling));
 
@@ -296,18 +307,12 @@ TEST(ReadFileBytes, ReadsRegularFilesOnlyAndNoFurtherThanTheLimit) {
 // nothing left over from before, and a storage that another holder shares stays as that holder had it.
 TEST(ReadFileBytes, IntoHandedBackMemoryReadsTheSameAsIntoFreshMemory) {
     QTemporaryDir dir;
-    const QString fifo = dir.path() + "/pipe.bmp";
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
-    const QString zero = dir.path() + "/zero.jpg";
-    ASSERT_TRUE(QFile::link("/dev/zero", zero));
-    const QString shortFile = dir.path() + "/short.bmp";
-    WriteFileBytes(shortFile, "0123456789");
+    const OddFiles odd(dir);
+    const QString &fifo = odd.fifo, &zero = odd.zero, &shortFile = odd.regular, &link = odd.link;
     const QString longFile = dir.path() + "/long.bmp";
     WriteFileBytes(longFile, QByteArray(100000, 'x'));
     const QString empty = dir.path() + "/empty.bmp";
     WriteFileBytes(empty, QByteArray());
-    const QString link = dir.path() + "/link.bmp";
-    ASSERT_TRUE(QFile::link(shortFile, link));
 
     // What was read, or the class and message of the error raised.
     const auto outcome = [](const std::function<QByteArray()>& read) -> std::pair<QByteArray, QString> {

@@ -481,9 +481,6 @@ TEST_F(SetupWizard, AWritePastTheFileSizeLimitStopsTheCopyAsAFullDiskDoes) {
         const QString lumora = chosen + "/Lumora/";
         ASSERT_TRUE(QDir().mkpath(chosen));
         const std::optional<QString> recordBefore = InstallRecord();
-        messages.Clear();
-        Form1->hide();
-        ChooseFolder(chosen);
         std::optional<platform_test::SmallDisk> disk;
         if (c.smallDisk) {
             disk.emplace(chosen, 8);
@@ -492,7 +489,7 @@ TEST_F(SetupWizard, AWritePastTheFileSizeLimitStopsTheCopyAsAFullDiskDoes) {
         {
             std::optional<platform_test::FileSizeLimit> limit;
             if (!c.smallDisk) limit.emplace(rlim_t(c.cutAt));
-            QTest::mouseClick(FormStep1->Button2, Qt::LeftButton);
+            CopyInto(chosen);
         }
         ASSERT_EQ(messages.Shown().size(), 1u) << messages.Texts().join(",").toStdString();
         EXPECT_EQ(messages.Shown()[0].text, QString(c.reason) + ": " + lumora + c.failed);
